@@ -1,0 +1,85 @@
+// The one object through which the program talks to the user: a byte reader
+// over the input with its own buffer, and a CR LF writer whose output is
+// buffered and delivered before the reader waits for more input.
+
+#ifndef RECORDS_APP_CONSOLE_CONSOLE_H_
+#define RECORDS_APP_CONSOLE_CONSOLE_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/text_writer.h"
+
+namespace records_app {
+
+// Where input bytes come from: standard input, or memory in tests.
+class byte_source {
+ public:
+  virtual ~byte_source() = default;
+  // Up to `size` bytes; 0 at the end of the input, -1 on an error.
+  virtual std::ptrdiff_t read_some(char* buffer, std::size_t size) = 0;
+};
+
+// Where output bytes go. False when they could not be delivered.
+class byte_sink {
+ public:
+  virtual ~byte_sink() = default;
+  virtual bool write_all(std::string_view bytes) = 0;
+};
+
+class console : public text_writer {
+ public:
+  console(byte_source& in, byte_sink& out);
+  ~console() override;
+  console(const console&) = delete;
+  console& operator=(const console&) = delete;
+
+  // The next input byte (0 to 255) without taking it, or -1 at the end of the
+  // input. Delivers all pending output before it waits for input.
+  int peek() {
+    if ((read_pos_ == read_end_ || output_failed_) && !refill()) return -1;
+    return static_cast<unsigned char>(input_[read_pos_]);
+  }
+
+  // Takes the byte that peek() gave.
+  void advance() { ++read_pos_; }
+
+  // Delivers all pending output. False once any delivery has failed.
+  bool flush();
+
+  // True once output could not be delivered; reading then reports the end of
+  // the input, so that a program whose user cannot see it stops.
+  bool output_failed() const { return output_failed_; }
+
+ protected:
+  void write_bytes(std::string_view bytes) override;
+
+ private:
+  bool refill();
+
+  byte_source& in_;
+  byte_sink& out_;
+  std::vector<char> input_;
+  std::size_t read_pos_ = 0;
+  std::size_t read_end_ = 0;
+  bool input_ended_ = false;
+  std::string output_;
+  bool output_failed_ = false;
+};
+
+// The program's standard input and output as a source and a sink.
+class standard_input : public byte_source {
+ public:
+  std::ptrdiff_t read_some(char* buffer, std::size_t size) override;
+};
+
+class standard_output : public byte_sink {
+ public:
+  bool write_all(std::string_view bytes) override;
+};
+
+}  // namespace records_app
+
+#endif  // RECORDS_APP_CONSOLE_CONSOLE_H_

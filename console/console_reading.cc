@@ -1,0 +1,204 @@
+#include "console/console_reading.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "console/console_texts.h"
+
+namespace records_app {
+
+namespace {
+
+bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+// Skips whitespace. False when the input ended before a token.
+bool skip_space(console& con) {
+  for (;;) {
+    int c = con.peek();
+    if (c < 0) return false;
+    if (!is_space(c)) return true;
+    con.advance();
+  }
+}
+
+// Takes what is left of the current token.
+void discard_token(console& con) {
+  for (int c = con.peek(); c >= 0 && !is_space(c); c = con.peek()) {
+    con.advance();
+  }
+}
+
+void refuse_number(console& con) {
+  discard_token(con);
+  con.write(texts::kNotANumber);
+}
+
+// A decimal number's significant digits and where its point stands:
+// value = 0.d1d2d3... * 10^point. More digits than a float could ever need
+// are kept; any nonzero digit after them only decides a rounding, so a
+// single '1' stands for all of them.
+struct decimal_digits {
+  static constexpr std::size_t kKept = 200;
+  std::string digits;
+  std::int64_t point = 0;
+  bool more_nonzero = false;
+
+  void add(int c, bool before_point) {
+    if (digits.empty() && c == '0') {
+      if (!before_point) --point;
+      return;
+    }
+    if (before_point) ++point;
+    if (digits.size() < kKept) {
+      digits.push_back(static_cast<char>(c));
+    } else if (c != '0') {
+      more_nonzero = true;
+    }
+  }
+};
+
+// Rounds the decimal value once, straight to the nearest float.
+float to_float(const decimal_digits& d, std::int64_t exponent, bool negative) {
+  float magnitude = 0.0f;
+  if (!d.digits.empty()) {
+    // Saturating: a huge exponent only has to stay huge.
+    constexpr std::int64_t kFar = 1'000'000;
+    std::int64_t e = d.point + std::max(-kFar, std::min(kFar, exponent));
+    if (e > 40) {
+      magnitude = std::numeric_limits<float>::infinity();
+    } else if (e >= -46) {
+      std::string text = "0." + d.digits;
+      if (d.more_nonzero) text += '1';
+      text += 'e';
+      text += std::to_string(e);
+      auto [end, ec] =
+          std::from_chars(text.data(), text.data() + text.size(), magnitude);
+      (void)end;
+      if (ec == std::errc::result_out_of_range) {
+        magnitude = e > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
+      }
+    }
+    // Below 10^-46 the value is under half the smallest subnormal: zero.
+  }
+  return negative ? -magnitude : magnitude;
+}
+
+}  // namespace
+
+std::optional<std::string> read_command_word(console& con) {
+  if (!skip_space(con)) return std::nullopt;
+  std::string word;
+  for (int c = con.peek(); c >= 0 && !is_space(c); c = con.peek()) {
+    if (word.size() == kCommandWordLimit) break;
+    word.push_back(static_cast<char>(c));
+    con.advance();
+  }
+  return word;
+}
+
+bool read_text(console& con, std::span<char> field) {
+  // Fields hold at most 52 bytes; the token is gathered aside so that a
+  // refused answer leaves the field untouched.
+  constexpr std::size_t kLongestField = 64;
+  char token[kLongestField];
+  std::size_t limit = field.size() - 1;
+  for (;;) {
+    if (!skip_space(con)) return false;
+    std::size_t length = 0;
+    bool too_long = false;
+    for (int c = con.peek(); c >= 0 && !is_space(c); c = con.peek()) {
+      if (length < limit && length < kLongestField) {
+        token[length++] = static_cast<char>(c);
+      } else {
+        too_long = true;
+      }
+      con.advance();
+    }
+    if (!too_long) {
+      std::copy(token, token + length, field.begin());
+      field[length] = '\0';
+      return true;
+    }
+    con.write(texts::kTooLongBefore);
+    con.write(std::to_string(limit));
+    con.write(texts::kTooLongAfter);
+  }
+}
+
+std::optional<std::int32_t> read_integer(console& con) {
+  for (;;) {
+    if (!skip_space(con)) return std::nullopt;
+    bool negative = false;
+    int c = con.peek();
+    if (c == '+' || c == '-') {
+      negative = c == '-';
+      con.advance();
+    }
+    if (!is_digit(con.peek())) {
+      refuse_number(con);
+      continue;
+    }
+    // Unsigned arithmetic wraps modulo 2^32, which is the rule for values
+    // beyond the signed range.
+    std::uint32_t value = 0;
+    for (c = con.peek(); is_digit(c); c = con.peek()) {
+      value = value * 10u + static_cast<std::uint32_t>(c - '0');
+      con.advance();
+    }
+    if (negative) value = 0u - value;
+    return static_cast<std::int32_t>(value);
+  }
+}
+
+std::optional<float> read_real(console& con) {
+  for (;;) {
+    if (!skip_space(con)) return std::nullopt;
+    bool negative = false;
+    int c = con.peek();
+    if (c == '+' || c == '-') {
+      negative = c == '-';
+      con.advance();
+    }
+    decimal_digits d;
+    bool any_digit = false;
+    for (c = con.peek(); is_digit(c); c = con.peek()) {
+      d.add(c, true);
+      any_digit = true;
+      con.advance();
+    }
+    if (c == '.') {
+      con.advance();
+      for (c = con.peek(); is_digit(c); c = con.peek()) {
+        d.add(c, false);
+        any_digit = true;
+        con.advance();
+      }
+    }
+    if (!any_digit) {
+      refuse_number(con);
+      continue;
+    }
+    std::int64_t exponent = 0;
+    if (c == 'e' || c == 'E') {
+      // An 'e' and a sign that no digit follows are taken and ignored.
+      con.advance();
+      bool exponent_negative = false;
+      c = con.peek();
+      if (c == '+' || c == '-') {
+        exponent_negative = c == '-';
+        con.advance();
+      }
+      for (c = con.peek(); is_digit(c); c = con.peek()) {
+        if (exponent < 1'000'000'000) exponent = exponent * 10 + (c - '0');
+        con.advance();
+      }
+      if (exponent_negative) exponent = -exponent;
+    }
+    return to_float(d, exponent, negative);
+  }
+}
+
+}  // namespace records_app

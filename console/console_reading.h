@@ -1,0 +1,46 @@
+// The four ways an answer is read. Input is a stream of tokens separated by
+// whitespace (tab, line feed, vertical tab, form feed, carriage return and
+// space); it is never read by lines, so several answers may share a line.
+//
+// Each operation gives a value, or nothing when the input has ended: the
+// caller then ends the run. Wrong answers are settled here, for every
+// dialogue: a token that is no number where a number is asked, or a text too
+// long for its field, is discarded whole, a message asks again, and the next
+// token is read.
+
+#ifndef RECORDS_APP_CONSOLE_CONSOLE_READING_H_
+#define RECORDS_APP_CONSOLE_CONSOLE_READING_H_
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "console/console.h"
+
+namespace records_app {
+
+// The longest word read_command_word gives; the rest of a longer token is
+// where the next read begins.
+constexpr std::size_t kCommandWordLimit = 9;
+
+// The next token, at most kCommandWordLimit bytes of it.
+std::optional<std::string> read_command_word(console& con);
+
+// The next whole token, stored with a terminating zero byte in `field`. A
+// token longer than field.size() - 1 bytes is refused and asked for again.
+// False when the input ended; `field` is then left as it was.
+[[nodiscard]] bool read_text(console& con, std::span<char> field);
+
+// An optional '+' or '-' and decimal digits, up to the first byte that is not
+// a digit, which stays in the input. Taken modulo 2^32 as a signed value.
+std::optional<std::int32_t> read_integer(console& con);
+
+// An optional sign, digits with an optional point and fraction, and an
+// optional exponent; at least one digit before or after the point. The value
+// is rounded once to the nearest float, overflowing to infinity.
+std::optional<float> read_real(console& con);
+
+}  // namespace records_app
+
+#endif  // RECORDS_APP_CONSOLE_CONSOLE_READING_H_

@@ -1,0 +1,16 @@
+// The del command: removes the first record with the number typed.
+
+#ifndef RECORDS_APP_DIALOGUES_DELETE_DIALOGUE_H_
+#define RECORDS_APP_DIALOGUES_DELETE_DIALOGUE_H_
+
+#include "console/console.h"
+#include "records/record_list.h"
+
+namespace records_app {
+
+// False when the input ended inside the dialogue.
+[[nodiscard]] bool delete_record(console& con, record_list& records);
+
+}  // namespace records_app
+
+#endif  // RECORDS_APP_DIALOGUES_DELETE_DIALOGUE_H_

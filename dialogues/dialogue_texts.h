@@ -1,0 +1,91 @@
+// The fixed texts of the record dialogues: the entry form's prompts, the
+// create, add, change and delete dialogues' questions and messages, and the
+// change dialogue's field menu.
+
+#ifndef RECORDS_APP_DIALOGUES_DIALOGUE_TEXTS_H_
+#define RECORDS_APP_DIALOGUES_DIALOGUE_TEXTS_H_
+
+#include <array>
+#include <string_view>
+
+namespace records_app::texts {
+
+// The entry form's prompts, one a field, in the order asked.
+inline constexpr std::array<std::string_view, 8> kFormPrompts = {
+    "学号->",
+    "姓名->",
+    "年龄->",
+    "性别->",
+    "出生年月[比如1994-11-11]->",
+    "住址->",
+    "电话号码 / 手机号码->",
+    "成绩->",
+};
+
+// Creating a list.
+inline constexpr std::string_view kRecreateQuestion =
+    "是否重新创建数据库?[温馨提示]重新创建数据库,原有数据将会全部消失\n";
+inline constexpr std::string_view kRecreateChoices = "输入1确定,输入0取消\n";
+inline constexpr std::string_view kRecreateCancelled = "已经取消.\n";
+inline constexpr std::string_view kRecreating = "数据库重新创建.\n";
+inline constexpr std::string_view kRecreateWrongAnswer =
+    "您的输入有误,请重新输入.\n";
+inline constexpr std::string_view kCreateTitle = "创建[学生管理系统]数据库\n";
+inline constexpr std::string_view kCreateNumberHint = "学号:编号为0退出\n";
+inline constexpr std::string_view kCreateCancelled = "已经取消创建数据库\n";
+
+// A list must exist before records are added or changed.
+inline constexpr std::string_view kAddNeedsList = "请先创建数据库,再增加记录.\n";
+inline constexpr std::string_view kChangeNeedsList =
+    "请先创建数据库,再进行记录修改.\n";
+inline constexpr std::string_view kCreateHint =
+    "输入\"creat\"操作指令创建数据库->";
+
+// No memory was left for another record.
+inline constexpr std::string_view kNoMemory = "内存不足,无法增加记录.\n";
+
+// Changing a record.
+inline constexpr std::string_view kChangeWhichNumber = "请输入要修改的编号->";
+inline constexpr std::string_view kChangeNoSuchNumber =
+    "并没有这个编号,请重新输入->";
+inline constexpr std::string_view kChangeFound = "已找到该数据.\n";
+inline constexpr std::string_view kChangeAllOrPart =
+    "您需要修改全部数据,还是部分数据?\n";
+inline constexpr std::string_view kChangeChoices =
+    "修改全部数据输入[1]  /  修改部分数据输入[2]->";
+inline constexpr std::string_view kChangeDone = "数据更新成功.\n";
+inline constexpr std::string_view kFieldWrong = "输入有误,请重新输入.\n";
+inline constexpr std::string_view kChangeGoOn =
+    "数据更新成功,还需要继续更新数据吗?[是,输入1 / 否,输入0]\n";
+inline constexpr std::string_view kChoicePrompt = "请输入相关操作指令->";
+
+// The question for a field's new value, in the order of the field words.
+inline constexpr std::array<std::string_view, 8> kNewValuePrompts = {
+    "请输入新的学号->",   "请输入新的姓名->",
+    "请输入新的年龄->",   "请输入新的性别->",
+    "请输入新的出生日期->", "请输入新的地址->",
+    "请输入新的电话号码  /  手机号码->", "请输入新的成绩->",
+};
+
+inline constexpr std::array<std::string_view, 9> kFieldMenu = {
+    "需要修改,学号请输入[number].\n",
+    "         姓名请输入[name].\n",
+    "         年龄请输入[age].\n",
+    "         性别请输入[sex].\n",
+    "         出生年月请输入[birthday].\n",
+    "         住址请输入[address]\n",
+    "         电话号码  /  手机号码请输入[phone]\n",
+    "         成绩请输入[score]\n",
+    kChoicePrompt,
+};
+
+// Deleting a record.
+inline constexpr std::string_view kDeleteWhichNumber = "需要删除哪个学号->";
+inline constexpr std::string_view kDeleteEmptyList =
+    "数据库为空,请先创建数据库[提示:creat命令可以创建一个新的数据库]\n";
+inline constexpr std::string_view kDeleteNoSuchRecord =
+    "当前数据库并没有这个记录.\n";
+
+}  // namespace records_app::texts
+
+#endif  // RECORDS_APP_DIALOGUES_DIALOGUE_TEXTS_H_

@@ -1,0 +1,19 @@
+// Text of the score column in the record table.
+
+#ifndef RECORDS_APP_OUTPUT_SCORE_FORMAT_H_
+#define RECORDS_APP_OUTPUT_SCORE_FORMAT_H_
+
+#include <string>
+
+namespace records_app {
+
+// Writes `value` like the "%6g" directive of the record table's format:
+// 6 significant digits rounded half up in magnitude on the exact binary
+// value, trailing fraction zeros removed, an exponent of always three digits
+// ("1.5e+006"), "1.#INF" and "1.#QNAN" for the special values, "0" for
+// negative zero. Blank-padded on the left to at least 6 characters.
+std::string format_score(float value);
+
+}  // namespace records_app
+
+#endif  // RECORDS_APP_OUTPUT_SCORE_FORMAT_H_

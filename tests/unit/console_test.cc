@@ -1,0 +1,76 @@
+#include "console/console.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "console/console_reading.h"
+#include "tests/unit/session.h"
+
+namespace records_app {
+namespace {
+
+using testing::memory_sink;
+using testing::memory_source;
+
+TEST(Console, WritesEachLineEndAsCrLfAndEveryOtherByteUnchanged) {
+  memory_source in("");
+  memory_sink out;
+  {
+    console con(in, out);
+    con.write("a\nb\r\n\n");
+    con.write(std::string("\0\xff\t", 3));
+  }  // delivered at the end
+  EXPECT_EQ(out.bytes(), std::string("a\r\nb\r\r\n\r\n\0\xff\t", 12));
+}
+
+TEST(Console, DeliversEverythingWrittenBeforeItWaitsForInput) {
+  // One byte a read, like a user typing: each prompt must be out before the
+  // read that waits for its answer.
+  memory_source in("1 2 3", 1);
+  memory_sink out;
+  console con(in, out);
+  std::string seen;
+  for (const char* prompt : {"one->", "two->", "three->"}) {
+    con.write(prompt);
+    std::size_t reads_before = in.reads();
+    ASSERT_TRUE(read_integer(con).has_value());
+    ASSERT_GT(in.reads(), reads_before);
+    seen += prompt;
+    // The prompt was delivered by the time the first read for it was made.
+    EXPECT_EQ(out.bytes().substr(0, seen.size()), seen);
+  }
+}
+
+TEST(Console, BuffersOutputWhileInputIsAtHand) {
+  // Piped input: a whole session's answers in one read must not cost a
+  // write per prompt.
+  std::string input;
+  for (int i = 0; i < 1000; ++i) input += "7 ";
+  memory_source in(input);
+  memory_sink out;
+  {
+    console con(in, out);
+    for (int i = 0; i < 1000; ++i) {
+      con.write("number->");
+      ASSERT_TRUE(read_integer(con).has_value());
+    }
+  }
+  EXPECT_EQ(out.bytes().size(), 8000u);
+  EXPECT_LE(out.writes(), 2u);
+}
+
+TEST(Console, ReadingStopsOnceOutputCannotBeDelivered) {
+  std::string input(1 << 20, 'x');
+  memory_source in(input + " ", 4096);
+  memory_sink out(/*limit=*/10);
+  console con(in, out);
+  con.write("more than ten bytes\n");
+  EXPECT_FALSE(con.flush());
+  EXPECT_TRUE(con.output_failed());
+  EXPECT_FALSE(read_command_word(con).has_value());
+  EXPECT_LE(in.reads(), 1u);
+}
+
+}  // namespace
+}  // namespace records_app
