@@ -163,9 +163,9 @@ TEST(ReadReal, GrammarAndRoundingToTheNearestFloat) {
       // Once-rounded: via double this would round to 1.0000001.
       {"1.000000059604644775390625000000001", bits_to_float(0x3f800001), ""},
       {"1.000000059604644775390625", 1.0f, ""},  // an exact tie: to even
-      {std::string(300, '0') + "1", 1.0f, ""},
-      {"0." + std::string(300, '0') + "1e301", 1.0f, ""},
-      {"1" + std::string(250, '0') + "e-250", 1.0f, ""},
+      {std::string(300, '0').append("1"), 1.0f, ""},
+      {std::string("0.").append(300, '0').append("1e301"), 1.0f, ""},
+      {std::string("1").append(250, '0').append("e-250"), 1.0f, ""},
   };
   for (const auto& c : cases) {
     auto [value, rest, written] = read_then_rest(c.input, read_real, 3);
