@@ -97,6 +97,10 @@ void print_help(console& con) { print_screen(con); }
 
 int command_loop(console& con) {
   record_list records;
+  return command_loop(con, records);
+}
+
+int command_loop(console& con, record_list& records) {
   print_banner(con);
   for (;;) {
     std::optional<std::string> word = read_command_word(con);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "records/record_list.h"
 
 namespace records_app {
 
@@ -35,6 +36,10 @@ void print_help(console& con);
 // 'quit' or when the input ends at the command prompt, 1 when it ends inside
 // a dialogue or when output can no longer be delivered.
 int command_loop(console& con);
+
+// The same over a list the caller holds, so that it can be looked at after
+// the run.
+int command_loop(console& con, record_list& records);
 
 }  // namespace records_app
 
