@@ -2,12 +2,14 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "system/system.h"
 
@@ -62,15 +64,20 @@ std::string file_path_in(std::string_view directory, std::string_view name) {
   return path;
 }
 
-file_replacement::file_replacement(std::string path)
-    : path_(std::move(path)) {}
+file_replacement::file_replacement(std::string path) : path_(std::move(path)) {}
 
 file_replacement::~file_replacement() { discard(); }
 
 bool file_replacement::open() {
+  // A file-size limit must fail the write, not kill the program before it
+  // can remove its temporary file and say so. The program writes no other
+  // file, so the signal stays ignored.
+  ::signal(SIGXFSZ, SIG_IGN);
   // The file itself must be writable, as it would have to be if it were
   // truncated in place: a directory or a read-only file of that name refuses.
-  int probe = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+  // A FIFO without a reader refuses too, instead of blocking.
+  int probe =
+      ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (probe >= 0) {
     ::close(probe);
   } else if (errno != ENOENT) {
@@ -83,10 +90,10 @@ bool file_replacement::open() {
   if (fd_ < 0) return false;
   temp_path_ = pattern;
   // mkstemp makes the file private; give it the mode a newly created file
-  // would have had.
+  // would have had. A file system without modes refuses, which is harmless.
   mode_t mask = ::umask(0);
   ::umask(mask);
-  if (::fchmod(fd_, 0666 & ~mask) != 0) failed_ = true;
+  (void)::fchmod(fd_, 0666 & ~mask);
   return true;
 }
 
@@ -103,7 +110,8 @@ void file_replacement::flush_buffer() {
 bool file_replacement::commit() {
   if (fd_ < 0) return false;
   flush_buffer();
-  if (::fsync(fd_) != 0) failed_ = true;
+  // EINVAL: the file system cannot sync at all, which is no failed write.
+  if (::fsync(fd_) != 0 && errno != EINVAL) failed_ = true;
   if (::close(fd_) != 0) failed_ = true;
   fd_ = -1;
   if (!failed_ && std::rename(temp_path_.c_str(), path_.c_str()) != 0) {

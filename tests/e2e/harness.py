@@ -115,10 +115,12 @@ class SessionTest(unittest.TestCase):
 
     maxDiff = None
 
-    def session(self, input_text, expected_after_banner, status=0, cwd=None):
+    def session(self, input_text, expected_after_banner, status=0, cwd=None,
+                **run_args):
         """Runs a session and compares the whole output: the banner, then
-        `expected_after_banner` (a str in the program's own text form)."""
-        result = run(input_text, cwd=cwd)
+        `expected_after_banner` (a str in the program's own text form).
+        `run_args` go to subprocess.run (preexec_fn, for instance)."""
+        result = run(input_text, cwd=cwd, **run_args)
         date = build_date(result.stdout)
         self.assertIsNotNone(date, "no well-formed build date in the banner")
         expected = gbk(banner(date) + expected_after_banner)
@@ -139,3 +141,98 @@ class SessionTest(unittest.TestCase):
 def readable(data):
     """Output bytes shown as text, for failure messages that can be read."""
     return data.decode("gbk", errors="backslashreplace")
+
+
+# The record table, in the console form: its rules have no line end, so the
+# first row follows the first rule and what comes next follows the last.
+TABLE_HEADER = "学号\t姓名\t年龄\t性别\t出生年月    住址        号码\t       成绩\n"
+RULE = "-" * 80
+EMPTY_LIST = "内容为空!\n"
+
+
+def _fill(text, width):
+    """`text` with blanks on the right up to `width` bytes, counted in GBK."""
+    return text + " " * max(0, width - len(text.encode("gbk")))
+
+
+def row(number, name, age, sex, birthday, address, phone, score):
+    """One row of the table with its line end. `score` is the score column's
+    text as it must read, without its fill: the blanks on the left up to six
+    characters are put here."""
+    score = str(score)
+    return (_fill(str(number), 8) + _fill(name, 8) + _fill(str(age), 8)
+            + _fill(sex, 8) + _fill(birthday, 12) + _fill(address, 12)
+            + _fill(phone, 12) + " " * max(0, 6 - len(score)) + score + "\n")
+
+
+def table(*rows, file_form=False):
+    """The table of the given rows; the file form has a line end after its
+    first rule. Not for an empty list, which has no table."""
+    first_rule = RULE + ("\n" if file_form else "")
+    return TABLE_HEADER + first_rule + "".join(rows) + RULE
+
+
+# The record entry form and the creat dialogue's own texts.
+FORM_PROMPTS = (
+    "学号->",
+    "姓名->",
+    "年龄->",
+    "性别->",
+    "出生年月[比如1994-11-11]->",
+    "住址->",
+    "电话号码 / 手机号码->",
+    "成绩->",
+)
+CREATE_TITLE = "创建[学生管理系统]数据库\n"
+ASK_NUMBER = "学号:编号为0退出\n学号->"
+CREATE_CANCELLED = "已经取消创建数据库\n"
+
+
+def form(first_step=1):
+    """The entry form's prompts from `first_step` (1 to 8) to the last."""
+    return "".join(FORM_PROMPTS[first_step - 1:])
+
+
+class Record(tuple):
+    """A record as typed: eight answers, in the order of the entry form.
+    Its row takes the typed texts as they are listed, so the number, the age
+    and the score must be typed the way the table writes them (or replaced,
+    e.g. `record.but(score="1.5e+006").row()`)."""
+
+    FIELDS = ("number", "name", "age", "sex", "birthday", "address", "phone",
+              "score")
+
+    def __new__(cls, number, name, age, sex, birthday, address, phone, score):
+        return super().__new__(cls, tuple(str(v) for v in (
+            number, name, age, sex, birthday, address, phone, score)))
+
+    def but(self, **changes):
+        """A copy with some fields replaced."""
+        values = dict(zip(self.FIELDS, self))
+        for field, value in changes.items():
+            if field not in values:
+                raise KeyError(field)
+            values[field] = value
+        return Record(**values)
+
+    def answers(self, first_step=1, separator=" "):
+        """The answers from `first_step` on, on one line."""
+        return separator.join(self[first_step - 1:]) + "\n"
+
+    def row(self):
+        return row(*self)
+
+
+def creat_input(records):
+    """The creat command on an empty list, typing `records` and then 0."""
+    return "creat\n" + "".join(r.answers() for r in records) + "0\n"
+
+
+def creat_output(records, rows=None):
+    """What the creat command on an empty list writes for creat_input: the
+    table of the records (of `rows` when given), or the cancel line when
+    there are none."""
+    asked = CREATE_TITLE + ASK_NUMBER + (form(2) + ASK_NUMBER) * len(records)
+    if not records:
+        return asked + CREATE_CANCELLED
+    return asked + table(*(rows or [r.row() for r in records]))

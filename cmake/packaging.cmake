@@ -1,0 +1,46 @@
+# Packages of what `cmake --install` puts in place: a Debian package from the
+# Linux build, a zip holding the .exe from the Windows build.
+#   cpack --preset release      (or: cd <build dir> && cpack)
+#   cpack --preset windows
+# The packages land in <build dir>/packages.
+
+set(STUDENT_RECORDS_PACKAGE_CONTACT
+  "student_records maintainers <student-records@example.org>"
+  CACHE STRING "Maintainer named in the packages")
+
+set(CPACK_PACKAGE_NAME student-records)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "student_records")
+set(CPACK_PACKAGE_CONTACT "${STUDENT_RECORDS_PACKAGE_CONTACT}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+  "Console program that keeps a table of student records")
+set(CPACK_PACKAGE_DESCRIPTION
+  "student_records keeps a table of student records (number, name, age, sex,
+birthday, address, phone, score) for one user at a console. Records live in
+memory for the length of a run; the saved command writes the table to
+backup.txt in the working directory. All texts are Simplified Chinese in GBK:
+on a UTF-8 terminal run it as `luit -encoding GBK -- student_records`.")
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  # The .exe is linked statically, so it is all a Windows user needs.
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR DEB)
+  # Debian's names for the parts of the package file name.
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION education)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # luit shows the GBK texts on a UTF-8 terminal.
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS luit)
+  find_program(DPKG_SHLIBDEPS_EXECUTABLE dpkg-shlibdeps)
+  if(DPKG_SHLIBDEPS_EXECUTABLE)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  else()
+    # The program uses the C and C++ runtime libraries and nothing else.
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+  endif()
+endif()
+
+include(CPack)

@@ -1,0 +1,367 @@
+"""The saved command: backup.txt in the working directory, its exact bytes,
+and the ways a save can fail without harming the report already there."""
+
+import os
+import resource
+import select
+import signal
+import stat
+import subprocess
+import time
+import unittest
+
+from harness import (EMPTY_LIST, FAREWELL, FIRST_PROMPT, PROMPT, TIMEOUT,
+                     WINDOWS, Record, SessionTest, banner, build_date, command,
+                     creat_input, creat_output, gbk, readable, table, typed)
+
+SAVE_QUESTION = "请输入要保存的位置.输入1自动保存,输入0手动设置存储位置\n"
+CANNOT_OPEN = "文件无法打开.\n"
+WRITE_FAILED = "文件写入失败,原有备份未改动.\n"
+DELETE_QUESTION = "需要删除哪个学号->"
+NAME = "backup.txt"
+
+A = Record(1, "Li", 20, "M", "2000-01-01", "Road", "123", "88.5")
+# A name of exactly eight bytes leaves no blank before the age.
+B = Record(2, "欧阳小明", 19, "女", "2001-05-06", "人民路", "13800138000", "100")
+# A number of more than eight digits pushes the rest of its row along.
+C = Record(-123456789, "Zhao", -1, "M", "May1999", "Street", "-", "0.5")
+# An earlier report that is no table: whatever was there must go whole.
+FOREIGN = b"an older report\r\nwith two lines, longer than a new one\r\n" * 20
+
+POSIX_ONLY = unittest.skipIf(WINDOWS, "a POSIX file system matter")
+NOBODY = 65534
+
+
+def report_file(records):
+    """The bytes backup.txt must hold for `records`."""
+    if not records:
+        return b""
+    return gbk(table(*(r.row() for r in records), file_form=True))
+
+
+def report_path(directory):
+    """The path the success line names for a working directory; under wine
+    the file system's root is the drive Z:."""
+    return ("Z:" if WINDOWS else "") + os.path.realpath(directory) + "/" + NAME
+
+
+def saved_line(directory):
+    return "备份成功.备份文件位于" + report_path(directory) + "\n"
+
+
+def save_session(records, answer="1"):
+    """Input and expected output up to the answer to the save question: the
+    list made by creat (none when empty), then saved and the answer."""
+    if not records:
+        return "saved\n" + answer + "\n", SAVE_QUESTION
+    return (creat_input(records) + "saved\n" + answer + "\n",
+            creat_output(records) + PROMPT + SAVE_QUESTION)
+
+
+def read_file(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def write_file(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+class SavedTest(SessionTest):
+    def saved(self, directory, records, outcome, answer="1", **run_args):
+        """Saves `records` in `directory` and checks the whole output, with
+        `outcome` the text between the save question and the prompt."""
+        typed_in, written = save_session(records, answer)
+        self.session(typed_in + "quit\n",
+                     written + outcome + PROMPT + FAREWELL,
+                     cwd=directory, **run_args)
+
+    def assert_only(self, directory, contents):
+        """`directory` holds exactly the files `contents` maps to their bytes:
+        no temporary file is left behind."""
+        self.assertEqual(sorted(os.listdir(directory)), sorted(contents))
+        for name, data in contents.items():
+            self.assertEqual(read_file(os.path.join(directory, name)), data,
+                             name)
+
+    def unprivileged(self, *paths):
+        """Run arguments under which file permissions apply to the program:
+        as root the program runs as nobody, who is given `paths`."""
+        if os.geteuid() != 0:
+            return {}
+        for path in paths:
+            os.chown(path, NOBODY, NOBODY)
+
+        def drop_privileges():
+            os.setgroups([])
+            os.setgid(NOBODY)
+            os.setuid(NOBODY)
+
+        return {"preexec_fn": drop_privileges}
+
+    def run_unprivileged(self, check, *args, **run_args):
+        try:
+            check(*args, **run_args)
+        except PermissionError as error:
+            self.skipTest("the program cannot be run as nobody: %s" % error)
+
+
+class SaveTest(SavedTest):
+    def test_file_holds_the_table_in_file_form(self):
+        # Header, rule and rows end in CR LF; the closing rule ends the file.
+        for records in ([A], [A, B, C]):
+            with self.subTest(records=records):
+                directory = self.temp_dir()
+                self.saved(directory, records, saved_line(directory))
+                self.assert_only(directory, {NAME: report_file(records)})
+                lines = read_file(os.path.join(directory, NAME)).split(b"\r\n")
+                self.assertEqual(len(lines), len(records) + 3)
+                self.assertEqual(lines[-1], b"-" * 80)
+
+    def test_answers_other_than_1_touch_nothing(self):
+        # 0 offers a location typed by hand but has no action, like 2.
+        for answer, before in (("0", None), ("2", None), ("0", FOREIGN),
+                               ("-1", FOREIGN)):
+            with self.subTest(answer=answer, file_before=before is not None):
+                directory = self.temp_dir()
+                contents = {}
+                if before is not None:
+                    write_file(os.path.join(directory, NAME), before)
+                    contents[NAME] = before
+                self.saved(directory, [A], "", answer=answer)
+                self.assert_only(directory, contents)
+
+    def test_empty_list_leaves_an_empty_file(self):
+        for before in (None, FOREIGN):
+            with self.subTest(file_before=before is not None):
+                directory = self.temp_dir()
+                if before is not None:
+                    write_file(os.path.join(directory, NAME), before)
+                self.saved(directory, [], EMPTY_LIST)
+                self.assert_only(directory, {NAME: b""})
+
+    def test_a_new_save_replaces_the_whole_earlier_report(self):
+        # The second content is shorter, so a file that was not replaced
+        # whole would keep a tail of the first.
+        for deleted, left in ((2, [A, C]), (1, [])):
+            with self.subTest(deleted=deleted):
+                directory = self.temp_dir()
+                first = [A, B, C] if left else [A]
+                typed_in, written = save_session(first)
+                self.session(
+                    typed_in + "del\n%d\nsaved\n1\nquit\n" % deleted,
+                    written + saved_line(directory) + PROMPT
+                    + DELETE_QUESTION + PROMPT + SAVE_QUESTION
+                    + (saved_line(directory) if left else EMPTY_LIST)
+                    + PROMPT + FAREWELL,
+                    cwd=directory)
+                self.assert_only(directory, {NAME: report_file(left)})
+
+    @POSIX_ONLY
+    def test_file_gets_the_mode_of_a_newly_created_file(self):
+        for mask, mode_before in ((0o022, None), (0o077, 0o644),
+                                  (0o002, 0o600)):
+            with self.subTest(umask=oct(mask), mode_before=mode_before):
+                directory = self.temp_dir()
+                path = os.path.join(directory, NAME)
+                if mode_before is not None:
+                    write_file(path, FOREIGN)
+                    os.chmod(path, mode_before)
+                self.saved(directory, [A], saved_line(directory),
+                           preexec_fn=lambda: os.umask(mask))
+                self.assertEqual(stat.S_IMODE(os.stat(path).st_mode),
+                                 0o666 & ~mask)
+
+
+class PathTest(SavedTest):
+    def long_directory(self, path_length):
+        """A working directory whose report path is `path_length` bytes."""
+        directory = os.path.realpath(self.temp_dir())
+        missing = path_length - len(report_path(directory))
+        while missing > 0:
+            # Each level adds a separator and a name of 1 to 100 bytes.
+            size = min(100, missing - 1)
+            if missing - (size + 1) == 1:
+                size -= 1
+            directory = os.path.join(directory, "d" * size)
+            missing -= size + 1
+        os.makedirs(directory)
+        self.assertEqual(len(report_path(directory)), path_length)
+        return directory
+
+    def test_path_of_up_to_259_bytes(self):
+        for length in (258, 259):
+            with self.subTest(length=length):
+                directory = self.long_directory(length)
+                self.saved(directory, [A], saved_line(directory))
+                self.assert_only(directory, {NAME: report_file([A])})
+
+    def test_longer_path_is_not_used(self):
+        cases = [(260, [A]), (260, [])]
+        if not WINDOWS:
+            # Wine starts a program whose directory is longer than Windows
+            # allows in another directory instead.
+            cases.append((300, [A]))
+        for length, records in cases:
+            with self.subTest(length=length, records=len(records)):
+                directory = self.long_directory(length)
+                self.saved(directory, records, CANNOT_OPEN)
+                self.assert_only(directory, {})
+
+    def test_root_directory(self):
+        # '/' and the separator give '//backup.txt'; under wine 'Z://...'.
+        root_file = "/" + NAME
+        if os.path.lexists(root_file) or not os.access("/", os.W_OK):
+            self.skipTest("cannot safely write " + root_file)
+        before = set(os.listdir("/"))
+        self.addCleanup(lambda: os.path.lexists(root_file)
+                        and os.remove(root_file))
+        self.saved("/", [A], "备份成功.备份文件位于%s//%s\n"
+                   % ("Z:" if WINDOWS else "", NAME))
+        self.assertEqual(read_file(root_file), report_file([A]))
+        self.assertEqual(set(os.listdir("/")) - before, {NAME})
+
+    @POSIX_ONLY
+    def test_backslash_is_part_of_a_directory_name(self):
+        # Each directory has a decoy where a path with the backslashes turned
+        # into '/' would point; nothing may land there.
+        for name, decoy in (("a\\b", "a/b"), ("back\\", "back"),
+                            ("\\", "")):
+            with self.subTest(name=name):
+                parent = self.temp_dir()
+                directory = os.path.join(parent, name)
+                os.mkdir(directory)
+                if decoy:
+                    os.makedirs(os.path.join(parent, decoy))
+                self.saved(directory, [A], "备份成功.备份文件位于%s/%s/%s\n"
+                           % (os.path.realpath(parent), name, NAME))
+                self.assert_only(directory, {NAME: report_file([A])})
+                if decoy:
+                    self.assert_only(os.path.join(parent, decoy), {})
+                else:
+                    self.assertEqual(os.listdir(parent), [name])
+
+
+class FailureTest(SavedTest):
+    def test_backup_txt_that_is_no_regular_file(self):
+        # A FIFO that nobody reads must not make the save wait for ever.
+        cases = [("directory", os.mkdir, [A]), ("directory", os.mkdir, [])]
+        if not WINDOWS:
+            cases.append(("fifo", os.mkfifo, [A]))
+        for kind, make, records in cases:
+            with self.subTest(kind=kind, records=len(records)):
+                directory = self.temp_dir()
+                path = os.path.join(directory, NAME)
+                make(path)
+                self.saved(directory, records, CANNOT_OPEN)
+                self.assertEqual(os.listdir(directory), [NAME])
+                if kind == "directory":
+                    self.assert_only(path, {})
+                else:
+                    self.assertTrue(stat.S_ISFIFO(os.stat(path).st_mode))
+
+    @POSIX_ONLY
+    def test_places_without_the_right_to_write(self):
+        # The report is only ever replaced whole, through a new file in the
+        # same directory: where the directory may not be written, nothing is,
+        # even when backup.txt itself could be.
+        for case, file_mode, directory_mode in (
+                ("read-only file", 0o444, 0o755),
+                ("read-only directory", None, 0o555),
+                ("writable file in a read-only directory", 0o644, 0o555)):
+            with self.subTest(case=case):
+                directory = self.temp_dir()
+                path = os.path.join(directory, NAME)
+                contents = {}
+                if file_mode is not None:
+                    write_file(path, FOREIGN)
+                    contents[NAME] = FOREIGN
+                run_args = self.unprivileged(
+                    directory, *([path] if file_mode is not None else []))
+                if file_mode is not None:
+                    os.chmod(path, file_mode)
+                os.chmod(directory, directory_mode)
+                self.addCleanup(os.chmod, directory, 0o755)
+                self.run_unprivileged(self.saved, directory, [A], CANNOT_OPEN,
+                                      **run_args)
+                self.assert_only(directory, contents)
+                if file_mode is not None:
+                    self.assertEqual(stat.S_IMODE(os.stat(path).st_mode),
+                                     file_mode)
+
+    @POSIX_ONLY
+    def test_write_failing_part_way_keeps_the_earlier_report(self):
+        # A file-size limit stops the write after its first bytes. The
+        # program must not die of SIGXFSZ either, whether or not its caller
+        # ignores it. (Under wine the limit would bind wine's server too.)
+        limit = 4096
+        big = [Record(n, "N" * 51, 20, "S" * 9, "b" * 49, "a" * 49, "p" * 49,
+                      "75")
+               for n in range(1, 41)]
+        self.assertGreater(len(report_file(big)), 2 * limit)
+
+        for before in (FOREIGN, None):
+            for disposition in (signal.SIG_IGN, signal.SIG_DFL):
+                with self.subTest(file_before=before is not None,
+                                  sigxfsz=disposition.name):
+                    directory = self.temp_dir()
+                    contents = {}
+                    if before is not None:
+                        write_file(os.path.join(directory, NAME), before)
+                        contents[NAME] = before
+
+                    def limit_file_size(disposition=disposition):
+                        resource.setrlimit(resource.RLIMIT_FSIZE,
+                                           (limit, limit))
+                        signal.signal(signal.SIGXFSZ, disposition)
+
+                    self.saved(directory, big, WRITE_FAILED,
+                               preexec_fn=limit_file_size,
+                               restore_signals=False)
+                    self.assert_only(directory, contents)
+
+    def test_working_directory_removed_while_running(self):
+        parent = self.temp_dir()
+        directory = os.path.join(parent, "gone")
+        os.mkdir(directory)
+        proc = subprocess.Popen(command(), stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                cwd=directory)
+        self.addCleanup(lambda: proc.poll() is None and proc.kill())
+        # The banner ends in the first prompt, written before the first
+        # read: from then on the program waits, and the directory can go.
+        output = read_until(proc, gbk(FIRST_PROMPT))
+        os.rmdir(directory)
+        typed_in, written = save_session([A])
+        rest, errors = proc.communicate(typed(typed_in + "quit\n"),
+                                        timeout=TIMEOUT)
+        output += rest
+        date = build_date(output)
+        self.assertIsNotNone(date, readable(output))
+        expected = gbk(banner(date) + written + CANNOT_OPEN + PROMPT
+                       + FAREWELL)
+        self.assertEqual(readable(output), readable(expected))
+        self.assertEqual(output, expected)
+        self.assertEqual(proc.returncode, 0, errors)
+        self.assertEqual(os.listdir(parent), [])
+
+
+def read_until(proc, end):
+    """Reads the program's output until it ends with `end`."""
+    output = b""
+    deadline = time.monotonic() + TIMEOUT
+    while not output.endswith(end):
+        left = deadline - time.monotonic()
+        ready, _, _ = select.select([proc.stdout], [], [], max(0, left))
+        if not ready:
+            raise AssertionError("no %r in time; got %r" % (end, output))
+        chunk = os.read(proc.stdout.fileno(), 4096)
+        if not chunk:
+            raise AssertionError("output ended before %r: %r" % (end, output))
+        output += chunk
+    return output
+
+
+if __name__ == "__main__":
+    unittest.main()
