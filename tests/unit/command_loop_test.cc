@@ -1,6 +1,7 @@
 #include "console/command_loop.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,41 @@ TEST(CommandLoop, HelpIsTheBannerWithoutTipAndFirstPrompt) {
                                           tip.size());
   EXPECT_EQ(run("help").output,
             banner + help + "请输入操作指令->");
+}
+
+}  // namespace
+}  // namespace records_app
+
+namespace records_app {
+namespace {
+
+// A session whose input ends inside a dialogue must leave nothing half-made
+// in the list: not a record partly added, partly changed or partly created.
+TEST(CommandLoop, InputEndingInsideADialogueLeavesNoHalfMadeRecord) {
+  const std::string one_record = "creat 1 Li 20 M 2000 Road 123 88.5 0 ";
+  struct {
+    std::string input;
+    std::vector<std::string> names;  // the list afterwards
+  } cases[] = {
+      {one_record, {"Li"}},
+      {one_record + "add 2 Wang 19", {"Li"}},
+      {one_record + "change 1 1 9 Zhao 30", {"Li"}},
+      {one_record + "creat 1 2 Wang 19 F", {"Li"}},
+      {"creat 1 Li 20 M 2000 Road 123 88.5 2 Wang", {}},
+  };
+  for (const auto& c : cases) {
+    memory_source in(c.input);
+    memory_sink out;
+    record_list records;
+    console con(in, out);
+    command_loop(con, records);
+    std::vector<std::string> names;
+    for (const student_record& r : records) names.emplace_back(r.name);
+    EXPECT_EQ(names, c.names) << c.input;
+    if (!records.list_is_empty()) {
+      EXPECT_EQ(records.find_record(1)->age, 20) << c.input;
+    }
+  }
 }
 
 }  // namespace
