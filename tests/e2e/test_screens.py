@@ -119,6 +119,12 @@ class ScreensTest(SessionTest):
                      PROMPT * 2 * len(WHITESPACE) + EMPTY_LIST + PROMPT
                      + FAREWELL)
 
+    def test_input_bytes_pass_unchanged(self):
+        # No byte of the input is special: a text-mode standard input would
+        # take 0x1A for the end of the input, or drop the CR of CR LF.
+        self.session(b"\x1aquit\r\nxyz\rquit\n",
+                     UNKNOWN + PROMPT + UNKNOWN + PROMPT + FAREWELL)
+
     def test_several_commands_on_one_line(self):
         date = the_build_date()
         self.session("search backup help show quit help show\n",
