@@ -1,13 +1,13 @@
 #include "output/record_table.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "console/text_writer.h"
 #include "records/record_list.h"
@@ -100,8 +100,7 @@ TEST(RecordRow, ColumnsAreMinimumWidthsInBytes) {
              "123456789012", "+86-138-0013-8000", 1.5e6f}),
        "123456789Alexander100     unknown 2000-01-01T00123456789012"
        "+86-138-0013-80001.5e+006\n"},
-      {"negative numbers",
-       make({-5, "Wang", -1, "M", "-", "-", "-", -3.0f}),
+      {"negative numbers", make({-5, "Wang", -1, "M", "-", "-", "-", -3.0f}),
        "-5      Wang    -1      M       -           -           -           "
        "    -3\n"},
       {"the extreme numbers",
@@ -111,14 +110,17 @@ TEST(RecordRow, ColumnsAreMinimumWidthsInBytes) {
        "-2147483648Min     2147483647X       a           b           c       "
        "    -1.#INF\n"},
       {"the longest name",
-       make({3, kLongestName, 21, "男", "2000-01-01", "Road", "123",
-             kInfinity}),
+       make(
+           {3, kLongestName, 21, "男", "2000-01-01", "Road", "123", kInfinity}),
        "3       " + kLongestName +
            "21      男      2000-01-01  Road        123         1.#INF\n"},
       {"a record with nothing typed yet", student_record{},
        // Number, name, age and sex, then three empty 12-byte columns.
-       "0       " "        " "0       " "        " + std::string(36, ' ') +
-           "     0\n"},
+       "0       "
+       "        "
+       "0       "
+       "        " +
+           std::string(36, ' ') + "     0\n"},
       {"bytes after the zero byte", after_zero, kExampleRow},
   };
   for (const row_case& c : cases) {
@@ -149,9 +151,13 @@ TEST(PrintRecordTable, ConsoleAndFileForms) {
       {"empty list, file", {}, table_form::file, ""},
       // The first row stands right behind the first rule; what is written
       // next stands behind the closing rule.
-      {"console, in list order", {second, kExample}, table_form::console,
+      {"console, in list order",
+       {second, kExample},
+       table_form::console,
        kHeader + kRule + rows + kRule},
-      {"file", {second, kExample}, table_form::file,
+      {"file",
+       {second, kExample},
+       table_form::file,
        kHeader + kRule + "\r\n" + rows + kRule},
   };
   for (const table_case& c : cases) {
