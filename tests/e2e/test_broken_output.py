@@ -96,7 +96,7 @@ def ignore_sigpipe():
 @unittest.skipIf(sys.platform == "win32", "POSIX file descriptors")
 class BrokenOutputTest(unittest.TestCase):
     def check_ended(self, run, statuses):
-        self.assertIsNotNone(run, "the program went on after its output failed")
+        self.assertIsNotNone(run, "the run went on after its output failed")
         self.assertIn(run.status, statuses, run.stderr)
         self.assertLess(run.read, MOST_READ,
                         "the program read on after its output failed")

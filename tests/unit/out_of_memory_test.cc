@@ -305,9 +305,8 @@ TEST(AddDialogue, OutOfMemoryKeepsTheListAndTheRunGoesOn) {
   std::string expected = creat_output(existing) + table(one_to(existing)) +
                          kPrompt + kNoMemory + kPrompt +
                          table(one_to(existing)) + kPrompt + "学号->" +
-                         kFormFromName + kPrompt +
-                         table(one_to(existing + 1)) + kPrompt +
-                         "感谢使用o(∩_∩)o 哈哈\n";
+                         kFormFromName + kPrompt + table(one_to(existing + 1)) +
+                         kPrompt + "感谢使用o(∩_∩)o 哈哈\n";
   EXPECT_EQ(r.after_banner, crlf(expected));
   EXPECT_EQ(count_of(r.after_banner, crlf(kNoMemory)), 1u);
   EXPECT_EQ(r.numbers, one_to(existing + 1));
@@ -327,11 +326,10 @@ TEST(CreatDialogue, OutOfMemoryKeepsTheRecordsMadeAndTheRunGoesOn) {
   run_result r = run(pieces, 1);
 
   EXPECT_EQ(r.refused, 1);
-  std::string expected = creat_output(made) + kNoMemory + table(one_to(made)) +
-                         kPrompt + table(one_to(made)) + kPrompt + "学号->" +
-                         kFormFromName + kPrompt +
-                         table(one_to(refused_number)) + kPrompt +
-                         "感谢使用o(∩_∩)o 哈哈\n";
+  std::string expected =
+      creat_output(made) + kNoMemory + table(one_to(made)) + kPrompt +
+      table(one_to(made)) + kPrompt + "学号->" + kFormFromName + kPrompt +
+      table(one_to(refused_number)) + kPrompt + "感谢使用o(∩_∩)o 哈哈\n";
   EXPECT_EQ(r.after_banner, crlf(expected));
   EXPECT_EQ(count_of(r.after_banner, crlf(kNoMemory)), 1u);
   EXPECT_EQ(r.numbers, one_to(refused_number));
