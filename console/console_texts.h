@@ -42,7 +42,8 @@ inline constexpr std::array<std::string_view, 12> kScreenCommands = {
 
 inline constexpr std::string_view kTip =
     "温馨提示:第一次进入\"学生信息管理系统\"请先创建数据库\n";
-inline constexpr std::string_view kFirstPrompt = "请输入操作指令.比如[creat] ->";
+inline constexpr std::string_view kFirstPrompt =
+    "请输入操作指令.比如[creat] ->";
 inline constexpr std::string_view kCommandPrompt = "请输入操作指令->";
 inline constexpr std::string_view kUnknownCommand = "输入有误,请重新输入\n";
 inline constexpr std::string_view kFarewell = "感谢使用o(∩_∩)o 哈哈\n";

@@ -35,7 +35,8 @@ inline constexpr std::string_view kCreateNumberHint = "学号:编号为0退出\n
 inline constexpr std::string_view kCreateCancelled = "已经取消创建数据库\n";
 
 // A list must exist before records are added or changed.
-inline constexpr std::string_view kAddNeedsList = "请先创建数据库,再增加记录.\n";
+inline constexpr std::string_view kAddNeedsList =
+    "请先创建数据库,再增加记录.\n";
 inline constexpr std::string_view kChangeNeedsList =
     "请先创建数据库,再进行记录修改.\n";
 inline constexpr std::string_view kCreateHint =
@@ -61,10 +62,14 @@ inline constexpr std::string_view kChoicePrompt = "请输入相关操作指令->
 
 // The question for a field's new value, in the order of the field words.
 inline constexpr std::array<std::string_view, 8> kNewValuePrompts = {
-    "请输入新的学号->",   "请输入新的姓名->",
-    "请输入新的年龄->",   "请输入新的性别->",
-    "请输入新的出生日期->", "请输入新的地址->",
-    "请输入新的电话号码  /  手机号码->", "请输入新的成绩->",
+    "请输入新的学号->",
+    "请输入新的姓名->",
+    "请输入新的年龄->",
+    "请输入新的性别->",
+    "请输入新的出生日期->",
+    "请输入新的地址->",
+    "请输入新的电话号码  /  手机号码->",
+    "请输入新的成绩->",
 };
 
 inline constexpr std::array<std::string_view, 9> kFieldMenu = {

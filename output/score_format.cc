@@ -35,7 +35,9 @@ void multiply(std::vector<int>& digits, int factor) {
 // mantissa * 5^-exponent with the point moved -exponent places left.
 std::string format_magnitude(std::uint32_t mantissa, int exponent) {
   std::vector<int> digits;  // least significant first
-  for (; mantissa > 0; mantissa /= 10) digits.push_back(mantissa % 10);
+  for (; mantissa > 0; mantissa /= 10) {
+    digits.push_back(static_cast<int>(mantissa % 10));
+  }
   int point_shift = 0;
   for (; exponent > 0; --exponent) multiply(digits, 2);
   for (; exponent < 0; ++exponent, ++point_shift) multiply(digits, 5);
@@ -97,14 +99,15 @@ std::string format_magnitude(std::uint32_t mantissa, int exponent) {
 std::string format_score(float value) {
   // Widening to double keeps the value exactly, so the float's own bits are
   // the exact value to round.
-  std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  auto bits = std::bit_cast<std::uint32_t>(value);
   bool negative = (bits >> 31) != 0;
   int biased_exponent = static_cast<int>((bits >> 23) & 0xff);
   std::uint32_t fraction = bits & 0x7fffff;
 
   std::string text;
   if (biased_exponent == 0xff) {
-    text = fraction == 0 ? std::string_view("1.#INF") : std::string_view("1.#QNAN");
+    text = fraction == 0 ? std::string_view("1.#INF")
+                         : std::string_view("1.#QNAN");
   } else if (biased_exponent == 0 && fraction == 0) {
     text.assign(1, '0');
     negative = false;  // negative zero is written "0"

@@ -22,8 +22,8 @@ void use_binary_standard_streams() {
 }
 
 std::ptrdiff_t read_standard_input(char* buffer, std::size_t size) {
-  unsigned int chunk = size > (1u << 20) ? (1u << 20)
-                                         : static_cast<unsigned int>(size);
+  unsigned int chunk =
+      size > (1u << 20) ? (1u << 20) : static_cast<unsigned int>(size);
   int n = _read(0, buffer, chunk);
   return n < 0 ? -1 : n;
 }
@@ -65,8 +65,7 @@ std::string file_path_in(std::string_view directory, std::string_view name) {
   return path;
 }
 
-file_replacement::file_replacement(std::string path)
-    : path_(std::move(path)) {}
+file_replacement::file_replacement(std::string path) : path_(std::move(path)) {}
 
 file_replacement::~file_replacement() { discard(); }
 
@@ -85,8 +84,7 @@ bool file_replacement::open() {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     std::string candidate =
         directory + "~bk" + std::to_string((seed + attempt) % 100000u);
-    fd_ = _open(candidate.c_str(),
-                _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+    fd_ = _open(candidate.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
                 _S_IREAD | _S_IWRITE);
     if (fd_ >= 0) {
       temp_path_ = candidate;
@@ -114,8 +112,8 @@ bool file_replacement::commit() {
   if (_close(fd_) != 0) failed_ = true;
   fd_ = -1;
   if (!failed_ &&
-      !MoveFileExA(temp_path_.c_str(), path_.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      MoveFileExA(temp_path_.c_str(), path_.c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
     failed_ = true;
   }
   if (failed_) {

@@ -35,15 +35,15 @@ TEST(ClassifyCommand, ComparesWholeWordsAfterLoweringAsciiLetters) {
     const char* word;
     command_code code;
   } cases[] = {
-      {"creat", command_code::creat},   {"CREAT", command_code::creat},
-      {"Creat", command_code::creat},   {"add", command_code::add},
-      {"chANge", command_code::change}, {"del", command_code::del},
-      {"search", command_code::search}, {"show", command_code::show},
-      {"saved", command_code::saved},   {"backup", command_code::backup},
-      {"QUIT", command_code::quit},     {"help", command_code::help},
+      {"creat", command_code::creat},    {"CREAT", command_code::creat},
+      {"Creat", command_code::creat},    {"add", command_code::add},
+      {"chANge", command_code::change},  {"del", command_code::del},
+      {"search", command_code::search},  {"show", command_code::show},
+      {"saved", command_code::saved},    {"backup", command_code::backup},
+      {"QUIT", command_code::quit},      {"help", command_code::help},
       {"create", command_code::unknown}, {"creat1", command_code::unknown},
-      {"show2", command_code::unknown}, {"save", command_code::unknown},
-      {"sho", command_code::unknown},   {"\xC9\xFA", command_code::unknown},
+      {"show2", command_code::unknown},  {"save", command_code::unknown},
+      {"sho", command_code::unknown},    {"\xC9\xFA", command_code::unknown},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(classify_command(c.word), c.code) << c.word;
@@ -55,11 +55,11 @@ TEST(CommandLoop, ExitStatusTellsWhereTheInputEnded) {
     const char* input;
     int status;
   } cases[] = {
-      {"", 0},            // at the first prompt
-      {"help show", 0},   // at the command prompt
+      {"", 0},           // at the first prompt
+      {"help show", 0},  // at the command prompt
       {"quit", 0},
-      {"add", 0},         // add on an empty list asks nothing
-      {"creat", 1},       // inside the create dialogue
+      {"add", 0},    // add on an empty list asks nothing
+      {"creat", 1},  // inside the create dialogue
       {"creat 1 Li", 1},
       {"del", 1},
       {"saved", 1},
@@ -73,7 +73,8 @@ TEST(CommandLoop, ExitStatusTellsWhereTheInputEnded) {
 
 TEST(CommandLoop, QuitEndsTheRunAndIgnoresTheRest) {
   run_result r = run("xyz quit show");
-  std::string tail = crlf("输入有误,请重新输入\n请输入操作指令->感谢使用o(∩_∩)o 哈哈\n");
+  std::string tail =
+      crlf("输入有误,请重新输入\n请输入操作指令->感谢使用o(∩_∩)o 哈哈\n");
   ASSERT_GE(r.output.size(), tail.size());
   EXPECT_EQ(r.output.substr(r.output.size() - tail.size()), tail);
   EXPECT_EQ(r.status, 0);
@@ -82,11 +83,11 @@ TEST(CommandLoop, QuitEndsTheRunAndIgnoresTheRest) {
 TEST(CommandLoop, HelpIsTheBannerWithoutTipAndFirstPrompt) {
   std::string banner = run("").output;
   std::string first_prompt = "请输入操作指令.比如[creat] ->";
-  std::string tip = crlf("温馨提示:第一次进入\"学生信息管理系统\"请先创建数据库\n");
-  std::string help = banner.substr(0, banner.size() - first_prompt.size() -
-                                          tip.size());
-  EXPECT_EQ(run("help").output,
-            banner + help + "请输入操作指令->");
+  std::string tip =
+      crlf("温馨提示:第一次进入\"学生信息管理系统\"请先创建数据库\n");
+  std::string help =
+      banner.substr(0, banner.size() - first_prompt.size() - tip.size());
+  EXPECT_EQ(run("help").output, banner + help + "请输入操作指令->");
 }
 
 }  // namespace

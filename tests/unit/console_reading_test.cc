@@ -181,7 +181,7 @@ TEST(ReadReal, RefusesWhatIsNoNumber) {
     std::string input;
     int refusals;
   } cases[] = {
-      {". 4", 1}, {"- 4", 1}, {"e5 4", 1}, {".e5 4", 1},
+      {". 4", 1},   {"- 4", 1},   {"e5 4", 1},     {".e5 4", 1},
       {"inf 4", 1}, {"nan 4", 1}, {"-.x +. 4", 2},
   };
   for (const auto& c : cases) {
