@@ -5,12 +5,12 @@
 #include "output/score_format.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace records_app {
 
@@ -18,34 +18,57 @@ namespace {
 
 constexpr int kSignificantDigits = 6;
 
-// Multiplies the number held in `digits` (decimal, least significant first)
-// by a small factor.
-void multiply(std::vector<int>& digits, int factor) {
-  int carry = 0;
-  for (int& digit : digits) {
-    int product = digit * factor + carry;
-    digit = product % 10;
-    carry = product / 10;
+// An exact non-negative integer in base 10^9, least significant limb first.
+// A float's exact value needs at most 112 decimal digits (13 limbs).
+struct big_decimal {
+  static constexpr std::uint32_t kBase = 1'000'000'000;
+  std::array<std::uint32_t, 16> limbs{};
+  std::size_t size = 0;
+
+  // `factor` stays below 2^31, so a limb times it plus a carry fits in 64
+  // bits.
+  void multiply(std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      std::uint64_t product = std::uint64_t{limbs[i]} * factor + carry;
+      limbs[i] = static_cast<std::uint32_t>(product % kBase);
+      carry = product / kBase;
+    }
+    for (; carry > 0; carry /= kBase) {
+      limbs[size++] = static_cast<std::uint32_t>(carry % kBase);
+    }
   }
-  for (; carry > 0; carry /= 10) digits.push_back(carry % 10);
-}
+
+  std::string digits() const {
+    std::string text = std::to_string(limbs[size - 1]);
+    for (std::size_t i = size - 1; i-- > 0;) {
+      std::string limb = std::to_string(limbs[i]);
+      text.append(9 - limb.size(), '0');
+      text.append(limb);
+    }
+    return text;
+  }
+};
 
 // Text of a nonzero finite magnitude. A float is `mantissa` * 2^`exponent`,
 // so its exact decimal expansion is finite: mantissa * 2^exponent itself, or
 // mantissa * 5^-exponent with the point moved -exponent places left.
 std::string format_magnitude(std::uint32_t mantissa, int exponent) {
-  std::vector<int> digits;  // least significant first
-  for (; mantissa > 0; mantissa /= 10) {
-    digits.push_back(static_cast<int>(mantissa % 10));
-  }
+  big_decimal value;
+  value.limbs[0] = mantissa % big_decimal::kBase;
+  value.limbs[1] = mantissa / big_decimal::kBase;
+  value.size = value.limbs[1] != 0 ? 2 : 1;
   int point_shift = 0;
-  for (; exponent > 0; --exponent) multiply(digits, 2);
-  for (; exponent < 0; ++exponent, ++point_shift) multiply(digits, 5);
+  // Powers taken in steps that keep each factor below 2^31: 2^30 and 5^13.
+  for (; exponent >= 30; exponent -= 30) value.multiply(1u << 30);
+  if (exponent > 0) value.multiply(1u << exponent);
+  if (exponent < 0) point_shift = -exponent;
+  for (; exponent <= -13; exponent += 13) value.multiply(1'220'703'125u);
+  std::uint32_t power_of_five = 1;
+  for (; exponent < 0; ++exponent) power_of_five *= 5;
+  value.multiply(power_of_five);
 
-  std::string text;
-  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-    text += static_cast<char>('0' + *it);
-  }
+  std::string text = value.digits();
   // Decimal exponent of the first digit.
   int decimal_exponent = static_cast<int>(text.size()) - 1 - point_shift;
 
