@@ -1,6 +1,8 @@
 #include "output/record_table.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <string_view>
 
 #include "output/output_texts.h"
@@ -23,20 +25,31 @@ std::string_view text_of(const char (&field)[N]) {
   return std::string_view(field, std::find(field, field + N, '\0') - field);
 }
 
-}  // namespace
+void append_padded(std::string& row, std::int32_t value, std::size_t width) {
+  char digits[12];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+  (void)ec;  // eleven characters always suffice
+  append_padded(row, std::string_view(digits, end - digits), width);
+}
 
-std::string record_row(const student_record& record) {
-  std::string row;
-  row.reserve(96);
-  append_padded(row, std::to_string(record.number), 8);
+// Appends one row with its line end.
+void append_row(std::string& row, const student_record& record) {
+  append_padded(row, record.number, 8);
   append_padded(row, text_of(record.name), 8);
-  append_padded(row, std::to_string(record.age), 8);
+  append_padded(row, record.age, 8);
   append_padded(row, text_of(record.sex), 8);
   append_padded(row, text_of(record.birthday), 12);
   append_padded(row, text_of(record.address), 12);
   append_padded(row, text_of(record.phone), 12);
   row.append(format_score(record.score));
   row.push_back('\n');
+}
+
+}  // namespace
+
+std::string record_row(const student_record& record) {
+  std::string row;
+  append_row(row, record);
   return row;
 }
 
@@ -49,7 +62,13 @@ void print_record_table(text_writer& out, const record_list& records,
   out.write(texts::kTableHeader);
   out.write(texts::kTableRule);
   if (form == table_form::file) out.write("\n");
-  for (const student_record& record : records) out.write(record_row(record));
+  // One buffer for all rows: a long table costs no allocation a row.
+  std::string row;
+  for (const student_record& record : records) {
+    row.clear();
+    append_row(row, record);
+    out.write(row);
+  }
   out.write(texts::kTableRule);
 }
 

@@ -39,14 +39,23 @@ struct big_decimal {
     }
   }
 
-  std::string digits() const {
-    std::string text = std::to_string(limbs[size - 1]);
-    for (std::size_t i = size - 1; i-- > 0;) {
-      std::string limb = std::to_string(limbs[i]);
-      text.append(9 - limb.size(), '0');
-      text.append(limb);
+  // The leading digits: the top limb, then the next one with its leading
+  // zeros. Gives their count; `total` is told the count of all digits.
+  std::size_t leading_digits(char* out, int& total) const {
+    std::size_t n = 0;
+    for (std::uint32_t top = limbs[size - 1]; top > 0; top /= 10) {
+      out[n++] = static_cast<char>('0' + top % 10);
     }
-    return text;
+    std::reverse(out, out + n);
+    total = static_cast<int>(n + 9 * (size - 1));
+    if (size > 1) {
+      std::uint32_t next = limbs[size - 2];
+      for (std::size_t i = 9; i-- > 0; next /= 10) {
+        out[n + i] = static_cast<char>('0' + next % 10);
+      }
+      n += 9;
+    }
+    return n;
   }
 };
 
@@ -68,14 +77,17 @@ std::string format_magnitude(std::uint32_t mantissa, int exponent) {
   for (; exponent < 0; ++exponent) power_of_five *= 5;
   value.multiply(power_of_five);
 
-  std::string text = value.digits();
+  // Rounding half up to six digits looks at the seventh alone, so the top
+  // two limbs (ten digits at least) are all that is needed.
+  char digits[18];
+  int digit_count = 0;
+  std::size_t known = value.leading_digits(digits, digit_count);
   // Decimal exponent of the first digit.
-  int decimal_exponent = static_cast<int>(text.size()) - 1 - point_shift;
+  int decimal_exponent = digit_count - 1 - point_shift;
+  std::string text(digits, std::min<std::size_t>(known, kSignificantDigits));
 
-  if (text.size() > kSignificantDigits) {
-    bool round_up = text[kSignificantDigits] >= '5';
-    text.resize(kSignificantDigits);
-    if (round_up) {
+  if (known > kSignificantDigits) {
+    if (digits[kSignificantDigits] >= '5') {
       int i = kSignificantDigits - 1;
       for (; i >= 0 && text[i] == '9'; --i) text[i] = '0';
       if (i >= 0) {
