@@ -9,14 +9,29 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
-#include <string_view>
 
 namespace records_app {
 
 namespace {
 
 constexpr int kSignificantDigits = 6;
+
+constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
+  powers[0] = 1;
+  for (std::size_t i = 1; i < powers.size(); ++i)
+    powers[i] = powers[i - 1] * 10;
+  return powers;
+}();
+
+constexpr std::array<std::uint64_t, 18> kPowersOfFive = [] {
+  std::array<std::uint64_t, 18> powers{};
+  powers[0] = 1;
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 5;
+  return powers;
+}();
 
 // An exact non-negative integer in base 10^9, least significant limb first.
 // A float's exact value needs at most 112 decimal digits (13 limbs).
@@ -59,14 +74,52 @@ struct big_decimal {
   }
 };
 
-// Text of a nonzero finite magnitude. A float is `mantissa` * 2^`exponent`,
-// so its exact decimal expansion is finite: mantissa * 2^exponent itself, or
-// mantissa * 5^-exponent with the point moved -exponent places left.
-std::string format_magnitude(std::uint32_t mantissa, int exponent) {
+// A short text built in place; a score never needs more than 16 bytes.
+struct short_text {
+  char bytes[24];
+  std::size_t size = 0;
+
+  void push(char c) { bytes[size++] = c; }
+  void append(const char* from, std::size_t n) {
+    std::memcpy(bytes + size, from, n);
+    size += n;
+  }
+  void append_zeros(std::size_t n) {
+    std::memset(bytes + size, '0', n);
+    size += n;
+  }
+};
+
+// The first significant digits of mantissa * 2^exponent, exactly, into
+// `digits` (at least seven of them when the value has that many); gives
+// their count and sets `decimal_exponent` to the exponent of the first.
+std::size_t leading_digits(std::uint32_t mantissa, int exponent, char* digits,
+                           int& decimal_exponent) {
+  // Most values fit in 64 bits once scaled: below 2^64 for 2^40 times a
+  // 24-bit mantissa, or for 5^17 times it.
+  if (exponent >= -17 && exponent <= 40) {
+    std::uint64_t n = mantissa;
+    int point_shift = 0;
+    if (exponent >= 0) {
+      n <<= exponent;
+    } else {
+      n *= kPowersOfFive[-exponent];
+      point_shift = -exponent;
+    }
+    int count = 1;
+    while (count < 20 && n >= kPowersOfTen[count]) ++count;
+    decimal_exponent = count - 1 - point_shift;
+    int known = std::min(count, kSignificantDigits + 1);
+    n /= kPowersOfTen[count - known];
+    for (int i = known; i-- > 0; n /= 10) {
+      digits[i] = static_cast<char>('0' + n % 10);
+    }
+    return static_cast<std::size_t>(known);
+  }
+
   big_decimal value;
-  value.limbs[0] = mantissa % big_decimal::kBase;
-  value.limbs[1] = mantissa / big_decimal::kBase;
-  value.size = value.limbs[1] != 0 ? 2 : 1;
+  value.limbs[0] = mantissa;  // below 2^24, one limb
+  value.size = 1;
   int point_shift = 0;
   // Powers taken in steps that keep each factor below 2^31: 2^30 and 5^13.
   for (; exponent >= 30; exponent -= 30) value.multiply(1u << 30);
@@ -75,58 +128,71 @@ std::string format_magnitude(std::uint32_t mantissa, int exponent) {
   for (; exponent <= -13; exponent += 13) value.multiply(1'220'703'125u);
   std::uint32_t power_of_five = 1;
   for (; exponent < 0; ++exponent) power_of_five *= 5;
-  value.multiply(power_of_five);
+  if (power_of_five != 1) value.multiply(power_of_five);
 
   // Rounding half up to six digits looks at the seventh alone, so the top
   // two limbs (ten digits at least) are all that is needed.
-  char digits[18];
   int digit_count = 0;
   std::size_t known = value.leading_digits(digits, digit_count);
-  // Decimal exponent of the first digit.
-  int decimal_exponent = digit_count - 1 - point_shift;
-  std::string text(digits, std::min<std::size_t>(known, kSignificantDigits));
+  decimal_exponent = digit_count - 1 - point_shift;
+  return known;
+}
 
-  if (known > kSignificantDigits) {
-    if (digits[kSignificantDigits] >= '5') {
-      int i = kSignificantDigits - 1;
-      for (; i >= 0 && text[i] == '9'; --i) text[i] = '0';
-      if (i >= 0) {
-        ++text[i];
-      } else {
-        // 999999 carried into a new digit: a power of ten.
-        text.assign(1, '1');
-        ++decimal_exponent;
-      }
+// Appends the text of a nonzero finite magnitude. A float is `mantissa` *
+// 2^`exponent`, so its exact decimal expansion is finite: mantissa *
+// 2^exponent itself, or mantissa * 5^-exponent with the point moved
+// -exponent places left.
+void append_magnitude(short_text& out, std::uint32_t mantissa, int exponent) {
+  char digits[18];
+  int decimal_exponent = 0;
+  std::size_t known =
+      leading_digits(mantissa, exponent, digits, decimal_exponent);
+  std::size_t length = std::min<std::size_t>(known, kSignificantDigits);
+  if (known > kSignificantDigits && digits[kSignificantDigits] >= '5') {
+    std::size_t i = length;
+    for (; i > 0 && digits[i - 1] == '9'; --i) digits[i - 1] = '0';
+    if (i > 0) {
+      ++digits[i - 1];
+    } else {
+      // 999999 carried into a new digit: a power of ten.
+      digits[0] = '1';
+      length = 1;
+      ++decimal_exponent;
     }
   }
-  while (text.size() > 1 && text.back() == '0') text.pop_back();
+  while (length > 1 && digits[length - 1] == '0') --length;
 
   if (decimal_exponent >= -4 && decimal_exponent < kSignificantDigits) {
     if (decimal_exponent < 0) {
-      std::string plain = "0.";
-      plain.append(static_cast<std::size_t>(-decimal_exponent - 1), '0');
-      plain.append(text);
-      return plain;
+      out.append("0.", 2);
+      out.append_zeros(static_cast<std::size_t>(-decimal_exponent - 1));
+      out.append(digits, length);
+      return;
     }
-    std::size_t integer_digits = static_cast<std::size_t>(decimal_exponent) + 1;
-    if (text.size() <= integer_digits) {
-      return text + std::string(integer_digits - text.size(), '0');
+    auto integer_digits = static_cast<std::size_t>(decimal_exponent) + 1;
+    if (length <= integer_digits) {
+      out.append(digits, length);
+      out.append_zeros(integer_digits - length);
+      return;
     }
-    return text.substr(0, integer_digits) + "." + text.substr(integer_digits);
+    out.append(digits, integer_digits);
+    out.push('.');
+    out.append(digits + integer_digits, length - integer_digits);
+    return;
   }
 
-  std::string result = text.substr(0, 1);
-  if (text.size() > 1) {
-    result.push_back('.');
-    result.append(text, 1);
+  out.push(digits[0]);
+  if (length > 1) {
+    out.push('.');
+    out.append(digits + 1, length - 1);
   }
-  result.append(decimal_exponent < 0 ? "e-" : "e+");
-  std::string exponent_digits = std::to_string(
-      decimal_exponent < 0 ? -decimal_exponent : decimal_exponent);
+  out.push('e');
+  out.push(decimal_exponent < 0 ? '-' : '+');
   // Always three exponent digits; a float's never need more.
-  result.append(3 - std::min<std::size_t>(3, exponent_digits.size()), '0');
-  result.append(exponent_digits);
-  return result;
+  int magnitude = decimal_exponent < 0 ? -decimal_exponent : decimal_exponent;
+  out.push(static_cast<char>('0' + magnitude / 100));
+  out.push(static_cast<char>('0' + magnitude / 10 % 10));
+  out.push(static_cast<char>('0' + magnitude % 10));
 }
 
 }  // namespace
@@ -139,21 +205,25 @@ std::string format_score(float value) {
   int biased_exponent = static_cast<int>((bits >> 23) & 0xff);
   std::uint32_t fraction = bits & 0x7fffff;
 
-  std::string text;
+  short_text text;
+  if (negative && (biased_exponent != 0 || fraction != 0)) text.push('-');
   if (biased_exponent == 0xff) {
-    text = fraction == 0 ? std::string_view("1.#INF")
-                         : std::string_view("1.#QNAN");
+    if (fraction == 0) {
+      text.append("1.#INF", 6);
+    } else {
+      text.append("1.#QNAN", 7);
+    }
   } else if (biased_exponent == 0 && fraction == 0) {
-    text.assign(1, '0');
-    negative = false;  // negative zero is written "0"
+    text.push('0');  // negative zero is written "0"
   } else if (biased_exponent == 0) {
-    text = format_magnitude(fraction, -149);  // subnormal
+    append_magnitude(text, fraction, -149);  // subnormal
   } else {
-    text = format_magnitude(fraction | 0x800000, biased_exponent - 150);
+    append_magnitude(text, fraction | 0x800000, biased_exponent - 150);
   }
-  if (negative) text.insert(0, 1, '-');
-  if (text.size() < 6) text.insert(0, 6 - text.size(), ' ');
-  return text;
+  std::string result;
+  if (text.size < 6) result.append(6 - text.size, ' ');
+  result.append(text.bytes, text.size);
+  return result;
 }
 
 }  // namespace records_app
