@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "output/output_texts.h"
@@ -12,45 +14,63 @@ namespace records_app {
 
 namespace {
 
+// Room for the longest row: both numbers with a sign and ten digits, every
+// text field full, the longest score and the line end.
+constexpr std::size_t kLongestNumber = 11;
+constexpr std::size_t kLongestScore = 16;
+constexpr std::size_t kLongestRow =
+    2 * kLongestNumber + sizeof(student_record::name) +
+    sizeof(student_record::sex) + sizeof(student_record::birthday) +
+    sizeof(student_record::address) + sizeof(student_record::phone) +
+    kLongestScore + 1;
+
 // Widths are minimums in bytes: a longer value pushes the row to the right.
-void append_padded(std::string& row, std::string_view value,
-                   std::size_t width) {
-  row.append(value);
-  if (value.size() < width) row.append(width - value.size(), ' ');
+// The column is blanked first so that one copy of the value finishes it.
+template <std::size_t Width>
+char* put_padded(char* out, const char* value, std::size_t length) {
+  std::memset(out, ' ', Width);
+  std::memcpy(out, value, length);
+  return out + (length < Width ? Width : length);
+}
+
+template <std::size_t Width>
+char* put_padded(char* out, std::int32_t value) {
+  char digits[kLongestNumber];
+  auto result = std::to_chars(digits, digits + sizeof digits, value);
+  return put_padded<Width>(out, digits,
+                           static_cast<std::size_t>(result.ptr - digits));
 }
 
 // A text field is its bytes up to the first zero byte.
-template <std::size_t N>
-std::string_view text_of(const char (&field)[N]) {
-  return std::string_view(field, std::find(field, field + N, '\0') - field);
+template <std::size_t Width, std::size_t N>
+char* put_padded(char* out, const char (&field)[N]) {
+  const void* end = std::memchr(field, '\0', N);
+  std::size_t length =
+      end == nullptr ? N : static_cast<const char*>(end) - field;
+  return put_padded<Width>(out, field, length);
 }
 
-void append_padded(std::string& row, std::int32_t value, std::size_t width) {
-  char digits[12];
-  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-  (void)ec;  // eleven characters always suffice
-  append_padded(row, std::string_view(digits, end - digits), width);
-}
-
-// Appends one row with its line end.
-void append_row(std::string& row, const student_record& record) {
-  append_padded(row, record.number, 8);
-  append_padded(row, text_of(record.name), 8);
-  append_padded(row, record.age, 8);
-  append_padded(row, text_of(record.sex), 8);
-  append_padded(row, text_of(record.birthday), 12);
-  append_padded(row, text_of(record.address), 12);
-  append_padded(row, text_of(record.phone), 12);
-  row.append(format_score(record.score));
-  row.push_back('\n');
+// Writes one row with its line end into `row`; gives its length.
+std::size_t put_row(char (&row)[kLongestRow], const student_record& record) {
+  char* out = row;
+  out = put_padded<8>(out, record.number);
+  out = put_padded<8>(out, record.name);
+  out = put_padded<8>(out, record.age);
+  out = put_padded<8>(out, record.sex);
+  out = put_padded<12>(out, record.birthday);
+  out = put_padded<12>(out, record.address);
+  out = put_padded<12>(out, record.phone);
+  std::string score = format_score(record.score);
+  out = std::copy(score.begin(), score.end(), out);
+  *out++ = '\n';
+  return static_cast<std::size_t>(out - row);
 }
 
 }  // namespace
 
 std::string record_row(const student_record& record) {
-  std::string row;
-  append_row(row, record);
-  return row;
+  char row[kLongestRow];
+  return {row, put_row(row, record)};
 }
 
 void print_record_table(text_writer& out, const record_list& records,
@@ -62,12 +82,9 @@ void print_record_table(text_writer& out, const record_list& records,
   out.write(texts::kTableHeader);
   out.write(texts::kTableRule);
   if (form == table_form::file) out.write("\n");
-  // One buffer for all rows: a long table costs no allocation a row.
-  std::string row;
+  char row[kLongestRow];
   for (const student_record& record : records) {
-    row.clear();
-    append_row(row, record);
-    out.write(row);
+    out.write(std::string_view(row, put_row(row, record)));
   }
   out.write(texts::kTableRule);
 }
