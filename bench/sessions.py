@@ -1,0 +1,136 @@
+"""Generates the benchmark's input sessions as GBK bytes.
+
+Two sessions of N records each:
+  create: 'creat' with N records and the closing 0, then show, saved
+          (answered 1) and quit.
+  add:    'creat' with one record and the closing 0, then N-1 'add'
+          commands, each a full record, then show and quit.
+
+Records vary in every field: student numbers of 8 and 10 digits, ASCII and
+GBK names, both spellings of the sex, dates, addresses, 11-digit phone
+numbers and scores with 0 to 2 decimals. Each field cycles through its own
+pool; the pool sizes are pairwise coprime, so the combination of fields
+repeats only after far more records than any session holds.
+
+Usage: python3 sessions.py create|add N OUTPUT_FILE
+"""
+
+import random
+import sys
+
+SESSIONS = ("create", "add")
+
+# Records are written in batches of this many lines.
+_BATCH = 20000
+
+
+def _gbk(text):
+    return text.encode("gbk")
+
+
+def _pools():
+    rng = random.Random(20240305)
+    surnames_zh = "王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕丁任沈姚卢姜崔钟谭陆汪范金石廖贾夏韦付方白邹孟熊秦邱江尹薛闫段雷侯龙史陶黎贺顾毛郝龚邵万钱严覃武戴莫孔向汤"
+    given_zh = "伟芳娜秀英敏静丽强磊军洋勇艳杰娟涛明超秀兰霞平刚桂英华玉萍红娥玲建国志文斌宇浩然子涵欣怡梓轩思远雨桐"
+    surnames_en = ["Li", "Wang", "Zhang", "Liu", "Chen", "Yang", "Smith",
+                   "Brown", "Garcia", "Muller", "Kim", "Tanaka", "Okafor"]
+    given_en = ["Wei", "Fang", "Na", "Min", "Jun", "Tao", "Anna", "Tom",
+                "Maria", "Ali", "Yuki", "Lena", "Omar", "Zoe"]
+    names = []
+    while len(names) < 211:
+        if rng.random() < 0.6:
+            length = rng.choice((1, 2, 2, 3))
+            name = rng.choice(surnames_zh) + "".join(
+                rng.choice(given_zh) for _ in range(length))
+        else:
+            name = rng.choice(given_en) + rng.choice(("", "_")) + rng.choice(
+                surnames_en)
+        names.append(_gbk(name))
+    sexes = [b"M", b"F", _gbk("男"), _gbk("女"), b"male"]  # 5
+    ages = [str(a).encode() for a in range(16, 33)]  # 17
+    birthdays = [
+        f"{rng.randint(1990, 2008)}-{rng.randint(1, 12):02d}-"
+        f"{rng.randint(1, 28):02d}".encode() for _ in range(389)
+    ]
+    places_zh = ["北京市海淀区", "上海市浦东新区", "广州市天河区", "成都",
+                 "杭州市西湖区", "武汉", "南京市鼓楼区", "西安", "深圳市南山区"]
+    addresses = []
+    while len(addresses) < 97:
+        if rng.random() < 0.5:
+            addresses.append(_gbk(rng.choice(places_zh) + str(
+                rng.randint(1, 999)) + "号"))
+        else:
+            addresses.append(f"Road{rng.randint(1, 300)}-"
+                             f"{rng.randint(1, 40)}".encode())
+    phones = [
+        f"1{rng.choice('3578')}{rng.randint(0, 999999999):09d}".encode()
+        for _ in range(1009)
+    ]
+    scores = []
+    for _ in range(1013):
+        decimals = rng.choice((0, 1, 1, 2))
+        value = rng.uniform(35, 100)
+        scores.append(f"{value:.{decimals}f}".encode())
+    return names, ages, sexes, birthdays, addresses, phones, scores
+
+
+def record_lines(count, first=0):
+    """Yields `count` records as typed lines: number and seven answers."""
+    names, ages, sexes, birthdays, addresses, phones, scores = _pools()
+    for i in range(first, first + count):
+        # Never 0, which would end the create dialogue.
+        if i % 5 == 0:
+            number = 10000000 + i
+        else:
+            number = 2019000000 + (i * 7919) % 100000000
+        yield b"%d %s %s %s %s %s %s %s\n" % (
+            number,
+            names[i % 211],
+            ages[i % 17],
+            sexes[i % 5],
+            birthdays[i % 389],
+            addresses[i % 97],
+            phones[i % 1009],
+            scores[i % 1013],
+        )
+
+
+def _write_batched(out, lines, prefix=b""):
+    batch = []
+    for line in lines:
+        batch.append(prefix)
+        batch.append(line)
+        if len(batch) >= 2 * _BATCH:
+            out.write(b"".join(batch))
+            batch.clear()
+    out.write(b"".join(batch))
+
+
+def write_session(kind, n, path):
+    """Writes session `kind` with `n` records (n >= 1) to the file `path`."""
+    if kind not in SESSIONS:
+        raise ValueError(f"unknown session {kind!r}")
+    if n < 1:
+        raise ValueError("a session holds at least one record")
+    with open(path, "wb") as out:
+        out.write(b"creat\n")
+        if kind == "create":
+            _write_batched(out, record_lines(n))
+            out.write(b"0\nshow\nsaved\n1\nquit\n")
+        else:
+            _write_batched(out, record_lines(1))
+            out.write(b"0\n")
+            _write_batched(out, record_lines(n - 1, first=1), prefix=b"add\n")
+            out.write(b"show\nquit\n")
+
+
+def main(argv):
+    if len(argv) != 4 or argv[1] not in SESSIONS:
+        sys.stderr.write(__doc__)
+        return 2
+    write_session(argv[1], int(argv[2]), argv[3])
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
