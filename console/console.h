@@ -46,6 +46,15 @@ class console : public text_writer {
   // Takes the byte that peek() gave.
   void advance() { ++read_pos_; }
 
+  // The input bytes at hand, refilling (and so delivering pending output)
+  // when none are; empty at the end of the input. advance(n) takes n of
+  // them.
+  std::string_view buffered() {
+    if (peek() < 0) return {};
+    return {input_.data() + read_pos_, read_end_ - read_pos_};
+  }
+  void advance(std::size_t n) { read_pos_ += n; }
+
   // Delivers all pending output. False once any delivery has failed.
   bool flush();
 

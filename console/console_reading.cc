@@ -1,5 +1,6 @@
 #include "console/console_reading.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -104,18 +105,26 @@ bool read_text(console& con, std::span<char> field) {
   // refused answer leaves the field untouched.
   constexpr std::size_t kLongestField = 64;
   char token[kLongestField];
-  std::size_t limit = field.size() - 1;
+  std::size_t limit = std::min(field.size() - 1, kLongestField);
   for (;;) {
     if (!skip_space(con)) return false;
+    // The token is taken a buffer at a time: it ends at the first
+    // whitespace byte, or at the end of the input.
     std::size_t length = 0;
     bool too_long = false;
-    for (int c = con.peek(); c >= 0 && !is_space(c); c = con.peek()) {
-      if (length < limit && length < kLongestField) {
-        token[length++] = static_cast<char>(c);
-      } else {
-        too_long = true;
+    for (std::string_view chunk = con.buffered(); !chunk.empty();
+         chunk = con.buffered()) {
+      std::size_t end = 0;
+      while (end < chunk.size() &&
+             !is_space(static_cast<unsigned char>(chunk[end]))) {
+        ++end;
       }
-      con.advance();
+      std::size_t take = std::min(end, limit - length);
+      std::copy_n(chunk.data(), take, token + length);
+      length += take;
+      too_long = too_long || take < end;
+      con.advance(end);
+      if (end < chunk.size()) break;
     }
     if (!too_long) {
       std::copy(token, token + length, field.begin());
