@@ -186,6 +186,57 @@ FORM_PROMPTS = (
 CREATE_TITLE = "创建[学生管理系统]数据库\n"
 ASK_NUMBER = "学号:编号为0退出\n学号->"
 CREATE_CANCELLED = "已经取消创建数据库\n"
+NOT_A_NUMBER = "输入有误,请输入数字->"
+
+
+def too_long(limit):
+    """The refusal of a text longer than the `limit` bytes its field holds."""
+    return "输入过长,最多%d个字节,请重新输入->" % limit
+
+
+# The other dialogues' texts: creat on a list, add and change on none,
+# change, del and saved.
+RECREATE_QUESTION = (
+    "是否重新创建数据库?[温馨提示]重新创建数据库,原有数据将会全部消失\n"
+    "输入1确定,输入0取消\n"
+    + PROMPT)
+RECREATE_WRONG = "您的输入有误,请重新输入.\n"
+RECREATE_CANCELLED = "已经取消.\n"
+RECREATING = "数据库重新创建.\n"
+CREATE_HINT = '输入"creat"操作指令创建数据库->'
+ADD_NEEDS_LIST = "请先创建数据库,再增加记录.\n" + CREATE_HINT
+CHANGE_NEEDS_LIST = "请先创建数据库,再进行记录修改.\n" + CREATE_HINT
+CHANGE_WHICH = "请输入要修改的编号->"
+CHANGE_MISS = "并没有这个编号,请重新输入->"
+CHANGE_FOUND = ("已找到该数据.\n您需要修改全部数据,还是部分数据?\n"
+                "修改全部数据输入[1]  /  修改部分数据输入[2]->")
+CHANGE_DONE = "数据更新成功.\n"
+FIELD_MENU = ("需要修改,学号请输入[number].\n"
+              "         姓名请输入[name].\n"
+              "         年龄请输入[age].\n"
+              "         性别请输入[sex].\n"
+              "         出生年月请输入[birthday].\n"
+              "         住址请输入[address]\n"
+              "         电话号码  /  手机号码请输入[phone]\n"
+              "         成绩请输入[score]\n"
+              "请输入相关操作指令->")
+FIELD_WRONG = "输入有误,请重新输入.\n"
+NEW_VALUE = {
+    "number": "请输入新的学号->",
+    "name": "请输入新的姓名->",
+    "age": "请输入新的年龄->",
+    "sex": "请输入新的性别->",
+    "birthday": "请输入新的出生日期->",
+    "address": "请输入新的地址->",
+    "phone": "请输入新的电话号码  /  手机号码->",
+    "score": "请输入新的成绩->",
+}
+GO_ON = ("数据更新成功,还需要继续更新数据吗?[是,输入1 / 否,输入0]\n"
+         "请输入相关操作指令->")
+DELETE_WHICH = "需要删除哪个学号->"
+DELETE_EMPTY = "数据库为空,请先创建数据库[提示:creat命令可以创建一个新的数据库]\n"
+DELETE_MISS = "当前数据库并没有这个记录.\n"
+SAVE_QUESTION = "请输入要保存的位置.输入1自动保存,输入0手动设置存储位置\n"
 
 
 def form(first_step=1):

@@ -2,18 +2,11 @@
 
 import unittest
 
-from harness import (ASK_NUMBER, CREATE_CANCELLED, CREATE_TITLE, EMPTY_LIST,
-                     FAREWELL, PROMPT, Record, SessionTest, creat_input,
+from harness import (ADD_NEEDS_LIST, ASK_NUMBER, CREATE_CANCELLED,
+                     CREATE_TITLE, EMPTY_LIST, FAREWELL, PROMPT,
+                     RECREATE_CANCELLED, RECREATE_QUESTION, RECREATE_WRONG,
+                     RECREATING, Record, SessionTest, creat_input,
                      creat_output, form, table)
-
-RECREATE_QUESTION = (
-    "是否重新创建数据库?[温馨提示]重新创建数据库,原有数据将会全部消失\n"
-    "输入1确定,输入0取消\n"
-    "请输入操作指令->")
-RECREATE_CANCELLED = "已经取消.\n"
-RECREATING = "数据库重新创建.\n"
-WRONG_ANSWER = "您的输入有误,请重新输入.\n"
-ADD_NEEDS_LIST = '请先创建数据库,再增加记录.\n输入"creat"操作指令创建数据库->'
 
 A = Record(3, "Li", 20, "M", "2000-01-01", "Road", "123", "88.5")
 B = Record(1, "王芳", 19, "女", "2001-05-06", "人民路", "13800138000", "92")
@@ -53,9 +46,9 @@ class CreateTest(SessionTest):
             + "creat\n7 -3\n1\n0\nshow\nquit\n",
             creat_output([minus_one]) + PROMPT
             # Wrong answers are told once each; the prompt is not repeated.
-            + RECREATE_QUESTION + WRONG_ANSWER + RECREATE_CANCELLED + PROMPT
+            + RECREATE_QUESTION + RECREATE_WRONG + RECREATE_CANCELLED + PROMPT
             + table(minus_one.row()) + PROMPT
-            + RECREATE_QUESTION + WRONG_ANSWER + WRONG_ANSWER + RECREATING
+            + RECREATE_QUESTION + RECREATE_WRONG + RECREATE_WRONG + RECREATING
             + CREATE_TITLE + ASK_NUMBER + CREATE_CANCELLED + PROMPT
             # The old records are gone although nothing new was made.
             + EMPTY_LIST + PROMPT + FAREWELL)

@@ -2,13 +2,9 @@
 
 import unittest
 
-from harness import (EMPTY_LIST, FAREWELL, PROMPT, Record, SessionTest,
+from harness import (ADD_NEEDS_LIST, DELETE_EMPTY, DELETE_MISS, DELETE_WHICH,
+                     EMPTY_LIST, FAREWELL, PROMPT, Record, SessionTest,
                      creat_input, creat_output, table)
-
-WHICH = "需要删除哪个学号->"
-EMPTY_DATABASE = "数据库为空,请先创建数据库[提示:creat命令可以创建一个新的数据库]\n"
-NO_SUCH = "当前数据库并没有这个记录.\n"
-
 
 def numbered(number, name="S"):
     return Record(number, name, 20, "M", "2000-01-01", "Road", "123", "60")
@@ -17,7 +13,7 @@ def numbered(number, name="S"):
 class DeleteTest(SessionTest):
     def test_empty_list_still_asks_for_the_number(self):
         self.session("del\n3\nquit\n",
-                     WHICH + EMPTY_DATABASE + PROMPT + FAREWELL)
+                     DELETE_WHICH + DELETE_EMPTY + PROMPT + FAREWELL)
 
     def test_deleting_the_only_record_empties_the_list(self):
         only = numbered(7)
@@ -25,11 +21,10 @@ class DeleteTest(SessionTest):
             creat_input([only]) + "del\n7\nshow\ndel\n7\nadd\nquit\n",
             creat_output([only]) + PROMPT
             # A removal writes nothing.
-            + WHICH + PROMPT
+            + DELETE_WHICH + PROMPT
             + EMPTY_LIST + PROMPT
-            + WHICH + EMPTY_DATABASE + PROMPT
-            + '请先创建数据库,再增加记录.\n输入"creat"操作指令创建数据库->'
-            + PROMPT + FAREWELL)
+            + DELETE_WHICH + DELETE_EMPTY + PROMPT
+            + ADD_NEEDS_LIST + PROMPT + FAREWELL)
 
     def test_middle_first_last_and_a_miss(self):
         r = {n: numbered(n, "N%d" % n) for n in (1, 2, 3, 4, 5, 6)}
@@ -46,10 +41,10 @@ class DeleteTest(SessionTest):
             # A record added after the last one was removed comes last.
             + "add\n" + r[6].answers() + "show\nquit\n",
             creat_output([r[1], r[2], r[3], r[4], r[5]]) + PROMPT
-            + WHICH + PROMPT + shown(1, 2, 4, 5) + PROMPT
-            + WHICH + PROMPT + shown(2, 4, 5) + PROMPT
-            + WHICH + PROMPT + shown(2, 4) + PROMPT
-            + WHICH + NO_SUCH + PROMPT + shown(2, 4) + PROMPT
+            + DELETE_WHICH + PROMPT + shown(1, 2, 4, 5) + PROMPT
+            + DELETE_WHICH + PROMPT + shown(2, 4, 5) + PROMPT
+            + DELETE_WHICH + PROMPT + shown(2, 4) + PROMPT
+            + DELETE_WHICH + DELETE_MISS + PROMPT + shown(2, 4) + PROMPT
             + "学号->姓名->年龄->性别->出生年月[比如1994-11-11]->住址->"
             "电话号码 / 手机号码->成绩->" + PROMPT + shown(2, 4, 6) + PROMPT
             + FAREWELL)
@@ -61,9 +56,9 @@ class DeleteTest(SessionTest):
             creat_input([first, other, second])
             + "del\n4\nshow\ndel\n4\nshow\ndel\n4\nquit\n",
             creat_output([first, other, second]) + PROMPT
-            + WHICH + PROMPT + table(other.row(), second.row()) + PROMPT
-            + WHICH + PROMPT + table(other.row()) + PROMPT
-            + WHICH + NO_SUCH + PROMPT + FAREWELL)
+            + DELETE_WHICH + PROMPT + table(other.row(), second.row()) + PROMPT
+            + DELETE_WHICH + PROMPT + table(other.row()) + PROMPT
+            + DELETE_WHICH + DELETE_MISS + PROMPT + FAREWELL)
 
 
 if __name__ == "__main__":

@@ -26,43 +26,16 @@ import tempfile
 import unittest
 
 import harness
-from harness import (ASK_NUMBER, CREATE_CANCELLED, CREATE_TITLE, EMPTY_LIST,
-                     FAREWELL, FORM_PROMPTS, HELP_TEMPLATE, PROMPT, UNKNOWN,
-                     banner, build_date, gbk, readable, row, table)
+from harness import (ADD_NEEDS_LIST, ASK_NUMBER, CHANGE_DONE, CHANGE_FOUND,
+                     CHANGE_MISS, CHANGE_NEEDS_LIST, CHANGE_WHICH,
+                     CREATE_CANCELLED, CREATE_TITLE, DELETE_EMPTY, DELETE_MISS,
+                     DELETE_WHICH, EMPTY_LIST, FAREWELL, FIELD_MENU,
+                     FIELD_WRONG, FORM_PROMPTS, GO_ON, HELP_TEMPLATE,
+                     NEW_VALUE, NOT_A_NUMBER, PROMPT, RECREATE_CANCELLED,
+                     RECREATE_QUESTION, RECREATE_WRONG, RECREATING,
+                     SAVE_QUESTION, UNKNOWN, banner, build_date, gbk, readable,
+                     row, table, too_long)
 
-# Texts of the dialogues, as the program writes them.
-NOT_A_NUMBER = "输入有误,请输入数字->"
-CREATE_HINT = '输入"creat"操作指令创建数据库->'
-ADD_NEEDS_LIST = "请先创建数据库,再增加记录.\n" + CREATE_HINT
-CHANGE_NEEDS_LIST = "请先创建数据库,再进行记录修改.\n" + CREATE_HINT
-RECREATE = ("是否重新创建数据库?[温馨提示]重新创建数据库,原有数据将会全部消失\n"
-            "输入1确定,输入0取消\n" + PROMPT)
-RECREATE_WRONG = "您的输入有误,请重新输入.\n"
-RECREATE_CANCELLED = "已经取消.\n"
-RECREATING = "数据库重新创建.\n"
-CHANGE_WHICH = "请输入要修改的编号->"
-CHANGE_MISS = "并没有这个编号,请重新输入->"
-CHANGE_FOUND = ("已找到该数据.\n您需要修改全部数据,还是部分数据?\n"
-                "修改全部数据输入[1]  /  修改部分数据输入[2]->")
-CHANGE_DONE = "数据更新成功.\n"
-MENU = ("需要修改,学号请输入[number].\n"
-        "         姓名请输入[name].\n"
-        "         年龄请输入[age].\n"
-        "         性别请输入[sex].\n"
-        "         出生年月请输入[birthday].\n"
-        "         住址请输入[address]\n"
-        "         电话号码  /  手机号码请输入[phone]\n"
-        "         成绩请输入[score]\n"
-        "请输入相关操作指令->")
-FIELD_WRONG = "输入有误,请重新输入.\n"
-NEW_NAME = "请输入新的姓名->"
-NEW_SCORE = "请输入新的成绩->"
-GO_ON = ("数据更新成功,还需要继续更新数据吗?[是,输入1 / 否,输入0]\n"
-         "请输入相关操作指令->")
-DELETE_WHICH = "需要删除哪个学号->"
-DELETE_EMPTY = "数据库为空,请先创建数据库[提示:creat命令可以创建一个新的数据库]\n"
-DELETE_MISS = "当前数据库并没有这个记录.\n"
-SAVE_QUESTION = "请输入要保存的位置.输入1自动保存,输入0手动设置存储位置\n"
 # Stands for the report's path, which depends on the working directory.
 REPORT = "\0report\0"
 SAVED = "备份成功.备份文件位于" + REPORT + "\n"
@@ -77,10 +50,6 @@ FIELD_LIMITS = (None, NAME_LIMIT, None, SEX_LIMIT, TEXT_LIMIT, TEXT_LIMIT,
                 TEXT_LIMIT, None)
 
 AT_PROMPT, IN_DIALOGUE = "command loop", "dialogue"
-
-
-def too_long(limit):
-    return "输入过长,最多%d个字节,请重新输入->" % limit
 
 
 class Step:
@@ -115,7 +84,7 @@ def field_word(word, after, **kw):
     assert not FIELD_WORDS.intersection(parts), word
     # Any part of a field word is no field word: the menu comes again.
     return Step(word, IN_DIALOGUE, after,
-                part=lambda _: (FIELD_WRONG + MENU, IN_DIALOGUE), **kw)
+                part=lambda _: (FIELD_WRONG + FIELD_MENU, IN_DIALOGUE), **kw)
 
 
 _INTEGER_START = re.compile(rb"[+-]?[0-9]")
@@ -226,11 +195,11 @@ CHANGE_SESSION = (
     [command("creat", CREATE_TITLE + ASK_NUMBER)]
     + created_record(R5, ASK_NUMBER)
     + [choice("0", table(ROW5) + PROMPT),
-       command("creat", RECREATE),
+       command("creat", RECREATE_QUESTION),
        choice("7", RECREATE_WRONG),
        number("no", NOT_A_NUMBER),
        choice("0", RECREATE_CANCELLED + PROMPT),
-       command("creat", RECREATE),
+       command("creat", RECREATE_QUESTION),
        choice("1", RECREATING + CREATE_TITLE + ASK_NUMBER)]
     + created_record(R6, ASK_NUMBER)
     + created_record(R8, ASK_NUMBER)
@@ -242,11 +211,11 @@ CHANGE_SESSION = (
     + form_answers(R16, 1, CHANGE_DONE + PROMPT)
     + [command("change", CHANGE_WHICH),
        choice("8", CHANGE_FOUND),
-       choice("2", MENU),
-       field_word("Name", NEW_NAME),
+       choice("2", FIELD_MENU),
+       field_word("Name", NEW_VALUE["name"]),
        text("Kitty", GO_ON, NAME_LIMIT),
-       choice("1", MENU),
-       field_word("score", NEW_SCORE),
+       choice("1", FIELD_MENU),
+       field_word("score", NEW_VALUE["score"]),
        number("99.5", GO_ON, real=True),
        choice("0", PROMPT),
        command("show", table(ROW16, ROW8_CHANGED) + PROMPT),

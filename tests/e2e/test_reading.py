@@ -4,16 +4,13 @@ that are no number, and the end of the input inside a dialogue."""
 
 import unittest
 
-from harness import (ASK_NUMBER, CREATE_CANCELLED, CREATE_TITLE, FAREWELL,
-                     FORM_PROMPTS, PROMPT, UNKNOWN, Record, SessionTest,
-                     creat_input, creat_output, form, row, table)
-
-NOT_A_NUMBER = "输入有误,请输入数字->"
-
-
-def too_long(limit):
-    return "输入过长,最多%d个字节,请重新输入->" % limit
-
+from harness import (ASK_NUMBER, CHANGE_FOUND, CHANGE_WHICH, CREATE_CANCELLED,
+                     CREATE_TITLE, DELETE_EMPTY, DELETE_MISS, DELETE_WHICH,
+                     FAREWELL, FIELD_MENU, FIELD_WRONG, FORM_PROMPTS, GO_ON,
+                     NEW_VALUE, NOT_A_NUMBER, PROMPT, RECREATE_CANCELLED,
+                     RECREATE_QUESTION, RECREATE_WRONG, SAVE_QUESTION, UNKNOWN,
+                     Record, SessionTest, creat_input, creat_output, form, row,
+                     table, too_long)
 
 # What an answer refused at each step of the entry form gets: the numbers
 # (steps 1, 3 and 8) a request for digits, the texts their own limit.
@@ -27,34 +24,6 @@ REFUSAL = {
     7: too_long(49),
     8: NOT_A_NUMBER,
 }
-
-DELETE_QUESTION = "需要删除哪个学号->"
-DELETE_EMPTY = "数据库为空,请先创建数据库[提示:creat命令可以创建一个新的数据库]\n"
-DELETE_MISSING = "当前数据库并没有这个记录.\n"
-SAVE_QUESTION = "请输入要保存的位置.输入1自动保存,输入0手动设置存储位置\n"
-RECREATE_QUESTION = (
-    "是否重新创建数据库?[温馨提示]重新创建数据库,原有数据将会全部消失\n"
-    "输入1确定,输入0取消\n"
-    "请输入操作指令->")
-RECREATE_WRONG = "您的输入有误,请重新输入.\n"
-RECREATE_CANCELLED = "已经取消.\n"
-CHANGE_QUESTION = "请输入要修改的编号->"
-CHANGE_FOUND = ("已找到该数据.\n"
-                "您需要修改全部数据,还是部分数据?\n"
-                "修改全部数据输入[1]  /  修改部分数据输入[2]->")
-FIELD_MENU = ("需要修改,学号请输入[number].\n"
-              "         姓名请输入[name].\n"
-              "         年龄请输入[age].\n"
-              "         性别请输入[sex].\n"
-              "         出生年月请输入[birthday].\n"
-              "         住址请输入[address]\n"
-              "         电话号码  /  手机号码请输入[phone]\n"
-              "         成绩请输入[score]\n"
-              "请输入相关操作指令->")
-FIELD_WRONG = "输入有误,请重新输入.\n"
-NEW_NAME = "请输入新的姓名->"
-CHANGE_AGAIN = ("数据更新成功,还需要继续更新数据吗?[是,输入1 / 否,输入0]\n"
-                "请输入相关操作指令->")
 
 
 def creat_with_attempts(records):
@@ -178,13 +147,13 @@ class NotANumberTest(SessionTest):
             typed,
             CREATE_TITLE + ASK_NUMBER + form(2) + ASK_NUMBER + NOT_A_NUMBER
             + table(one.row()) + PROMPT
-            + DELETE_QUESTION + NOT_A_NUMBER + DELETE_MISSING + PROMPT
+            + DELETE_WHICH + NOT_A_NUMBER + DELETE_MISS + PROMPT
             + SAVE_QUESTION + NOT_A_NUMBER + PROMPT
             # 'abc' is refused; '5x' is 5, a wrong answer, then 'x' refused.
             + RECREATE_QUESTION + NOT_A_NUMBER + RECREATE_WRONG
             + NOT_A_NUMBER + RECREATE_CANCELLED + PROMPT
-            + CHANGE_QUESTION + NOT_A_NUMBER + CHANGE_FOUND + NOT_A_NUMBER
-            + FIELD_MENU + NEW_NAME + too_long(51) + CHANGE_AGAIN
+            + CHANGE_WHICH + NOT_A_NUMBER + CHANGE_FOUND + NOT_A_NUMBER
+            + FIELD_MENU + NEW_VALUE["name"] + too_long(51) + GO_ON
             + NOT_A_NUMBER + PROMPT
             + table(changed) + PROMPT + FAREWELL,
             cwd=self.temp_dir())
@@ -275,9 +244,9 @@ class EndOfInputTest(SessionTest):
         shown = creat_output([one]) + PROMPT
         opened = CREATE_TITLE + ASK_NUMBER
         cases = [  # (typed, written after the banner, status)
-            ("del", DELETE_QUESTION, 1),
-            ("del\n", DELETE_QUESTION, 1),
-            ("del 3", DELETE_QUESTION + DELETE_EMPTY + PROMPT, 0),
+            ("del", DELETE_WHICH, 1),
+            ("del\n", DELETE_WHICH, 1),
+            ("del 3", DELETE_WHICH + DELETE_EMPTY + PROMPT, 0),
             ("creat\n", opened, 1),
             ("creat 12", opened + FORM_PROMPTS[1], 1),
             ("creat 1 Li 20 M b a p 1e", opened + form(2) + ASK_NUMBER, 1),
@@ -290,9 +259,9 @@ class EndOfInputTest(SessionTest):
             (made + "creat", shown + RECREATE_QUESTION, 1),
             (made + "creat 7", shown + RECREATE_QUESTION + RECREATE_WRONG, 1),
             (made + "change 1 2",
-             shown + CHANGE_QUESTION + CHANGE_FOUND + FIELD_MENU, 1),
+             shown + CHANGE_WHICH + CHANGE_FOUND + FIELD_MENU, 1),
             (made + "change 1 2 nam",
-             shown + CHANGE_QUESTION + CHANGE_FOUND + FIELD_MENU + FIELD_WRONG
+             shown + CHANGE_WHICH + CHANGE_FOUND + FIELD_MENU + FIELD_WRONG
              + FIELD_MENU, 1),
             (made + "add 2 t", shown + "".join(FORM_PROMPTS[:3]), 1),
         ]

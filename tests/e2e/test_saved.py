@@ -10,14 +10,13 @@ import subprocess
 import time
 import unittest
 
-from harness import (EMPTY_LIST, FAREWELL, FIRST_PROMPT, PROMPT, TIMEOUT,
-                     WINDOWS, Record, SessionTest, banner, build_date, command,
-                     creat_input, creat_output, gbk, readable, table, typed)
+from harness import (DELETE_WHICH, EMPTY_LIST, FAREWELL, FIRST_PROMPT, PROMPT,
+                     SAVE_QUESTION, TIMEOUT, WINDOWS, Record, SessionTest,
+                     banner, build_date, command, creat_input, creat_output,
+                     gbk, readable, table, typed)
 
-SAVE_QUESTION = "请输入要保存的位置.输入1自动保存,输入0手动设置存储位置\n"
 CANNOT_OPEN = "文件无法打开.\n"
 WRITE_FAILED = "文件写入失败,原有备份未改动.\n"
-DELETE_QUESTION = "需要删除哪个学号->"
 NAME = "backup.txt"
 
 A = Record(1, "Li", 20, "M", "2000-01-01", "Road", "123", "88.5")
@@ -152,7 +151,7 @@ class SaveTest(SavedTest):
                 self.session(
                     typed_in + "del\n%d\nsaved\n1\nquit\n" % deleted,
                     written + saved_line(directory) + PROMPT
-                    + DELETE_QUESTION + PROMPT + SAVE_QUESTION
+                    + DELETE_WHICH + PROMPT + SAVE_QUESTION
                     + (saved_line(directory) if left else EMPTY_LIST)
                     + PROMPT + FAREWELL,
                     cwd=directory)

@@ -11,15 +11,13 @@ import threading
 import time
 import unittest
 
-from harness import (ASK_NUMBER, CREATE_CANCELLED, CREATE_TITLE, EMPTY_LIST,
-                     FAREWELL, FIRST_PROMPT, PROGRAM, PROMPT, TIMEOUT, UNKNOWN,
-                     SessionTest, banner, build_date, command, gbk,
-                     help_screen, readable, run)
-from test_reading import (DELETE_EMPTY, DELETE_QUESTION, SAVE_QUESTION)
+from harness import (ADD_NEEDS_LIST, ASK_NUMBER, CHANGE_NEEDS_LIST,
+                     CREATE_CANCELLED, CREATE_TITLE, DELETE_EMPTY,
+                     DELETE_WHICH, EMPTY_LIST, FAREWELL, FIRST_PROMPT, PROGRAM,
+                     PROMPT, SAVE_QUESTION, TIMEOUT, UNKNOWN, SessionTest,
+                     banner, build_date, command, gbk, help_screen, readable,
+                     run)
 
-ADD_NEEDS_LIST = '请先创建数据库,再增加记录.\n输入"creat"操作指令创建数据库->'
-CHANGE_NEEDS_LIST = ('请先创建数据库,再进行记录修改.\n'
-                     '输入"creat"操作指令创建数据库->')
 CREAT_CANCELLED_AT_ONCE = CREATE_TITLE + ASK_NUMBER + CREATE_CANCELLED
 WHITESPACE = [b"\t", b"\n", b"\v", b"\f", b"\r", b" "]
 
@@ -79,7 +77,7 @@ class ScreensTest(SessionTest):
             ("cReAt 0", CREAT_CANCELLED_AT_ONCE),
             ("ADD", ADD_NEEDS_LIST),
             ("Change", CHANGE_NEEDS_LIST),
-            ("DEL 1", DELETE_QUESTION + DELETE_EMPTY),
+            ("DEL 1", DELETE_WHICH + DELETE_EMPTY),
             ("SEARCH", ""),
             ("sHoW", EMPTY_LIST),
             ("SAVED 0", SAVE_QUESTION),
@@ -102,7 +100,7 @@ class ScreensTest(SessionTest):
             ("showshowsshow", miss + EMPTY_LIST + PROMPT),
             ("123456789search", miss + PROMPT),
             ("abcdefghiHELP", miss + help_screen(date) + PROMPT),
-            ("abcdefghidel 4", miss + DELETE_QUESTION + DELETE_EMPTY + PROMPT),
+            ("abcdefghidel 4", miss + DELETE_WHICH + DELETE_EMPTY + PROMPT),
             ("x" * 18, miss * 2),
             ("x" * 19, miss * 3),
             ("学" * 5, miss * 2),  # ten bytes; the cut splits a character
@@ -214,7 +212,7 @@ class TerminalTest(unittest.TestCase):
                 ("help\n", help_screen(date) + PROMPT),
                 ("creat\n", CREATE_TITLE + ASK_NUMBER),
                 ("0\n", CREATE_CANCELLED + PROMPT),
-                ("del\n", DELETE_QUESTION),
+                ("del\n", DELETE_WHICH),
                 ("3\n", DELETE_EMPTY + PROMPT),
                 # quit ends the run without waiting for the end of input.
                 ("quit\n", FAREWELL)]:
