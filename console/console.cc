@@ -1,6 +1,6 @@
 #include "console/console.h"
 
-#include "system/system.h"
+#include "system/standard_streams.h"
 
 namespace records_app {
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "console/console_texts.h"
+#include "console/reading_texts.h"
 
 namespace records_app {
 
@@ -101,9 +101,9 @@ std::optional<std::string> read_command_word(console& con) {
 }
 
 bool read_text(console& con, std::span<char> field) {
-  // Fields hold at most 52 bytes; the token is gathered aside so that a
-  // refused answer leaves the field untouched.
-  constexpr std::size_t kLongestField = 64;
+  // The token is gathered aside so that a refused answer leaves the field
+  // untouched.
+  constexpr std::size_t kLongestField = kLongestTextField;
   char token[kLongestField];
   std::size_t limit = std::min(field.size() - 1, kLongestField);
   for (;;) {

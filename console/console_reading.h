@@ -27,6 +27,9 @@ constexpr std::size_t kCommandWordLimit = 9;
 // The next token, at most kCommandWordLimit bytes of it.
 std::optional<std::string> read_command_word(console& con);
 
+// The largest text field read_text can fill, zero byte included.
+inline constexpr std::size_t kLongestTextField = 64;
+
 // The next whole token, stored with a terminating zero byte in `field`. A
 // token longer than field.size() - 1 bytes is refused and asked for again.
 // False when the input ended; `field` is then left as it was.

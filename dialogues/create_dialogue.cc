@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "console/console_reading.h"
-#include "console/console_texts.h"
 #include "dialogues/dialogue_texts.h"
 #include "dialogues/record_form.h"
 #include "output/record_table.h"
@@ -19,26 +18,28 @@ std::optional<std::int32_t> ask_number(console& con) {
 }
 
 // Runs create_database and, once it has ended, puts its list in `records`.
-bool recreate(console& con, record_list& records) {
+dialogue_end recreate(console& con, record_list& records) {
   record_list created;
-  if (!create_database(con, created)) return false;
+  if (create_database(con, created) == dialogue_end::input_ended) {
+    return dialogue_end::input_ended;
+  }
   records.replace_records(created);
-  return true;
+  return dialogue_end::done;
 }
 
 }  // namespace
 
-bool creat_command(console& con, record_list& records) {
+dialogue_end creat_command(console& con, record_list& records) {
   if (records.list_is_empty()) return recreate(con, records);
   con.write(texts::kRecreateQuestion);
   con.write(texts::kRecreateChoices);
-  con.write(texts::kCommandPrompt);
+  con.write(texts::kRecreatePrompt);
   for (;;) {
     std::optional<std::int32_t> answer = read_integer(con);
-    if (!answer) return false;
+    if (!answer) return dialogue_end::input_ended;
     if (*answer == 0) {
       con.write(texts::kRecreateCancelled);
-      return true;
+      return dialogue_end::done;
     }
     if (*answer == 1) {
       con.write(texts::kRecreating);
@@ -48,13 +49,13 @@ bool creat_command(console& con, record_list& records) {
   }
 }
 
-bool create_database(console& con, record_list& created) {
+dialogue_end create_database(console& con, record_list& created) {
   con.write(texts::kCreateTitle);
   std::optional<std::int32_t> number = ask_number(con);
-  if (!number) return false;
+  if (!number) return dialogue_end::input_ended;
   if (*number == 0) {
     con.write(texts::kCreateCancelled);
-    return true;
+    return dialogue_end::done;
   }
   while (*number != 0) {
     student_record* record = created.append_record();
@@ -64,30 +65,34 @@ bool create_database(console& con, record_list& created) {
       break;
     }
     record->number = *number;
-    if (!record_form(con, *record, 2)) return false;
+    if (record_form(con, *record, record_field::name) ==
+        dialogue_end::input_ended) {
+      return dialogue_end::input_ended;
+    }
     number = ask_number(con);
-    if (!number) return false;
+    if (!number) return dialogue_end::input_ended;
   }
   print_record_table(con, created, table_form::console);
-  return true;
+  return dialogue_end::done;
 }
 
-bool add_record(console& con, record_list& records) {
+dialogue_end add_record(console& con, record_list& records) {
   if (records.list_is_empty()) {
     con.write(texts::kAddNeedsList);
     con.write(texts::kCreateHint);
-    return true;
+    return dialogue_end::done;
   }
   student_record* record = records.append_record();
   if (record == nullptr) {
     con.write(texts::kNoMemory);
-    return true;
+    return dialogue_end::done;
   }
-  if (!record_form(con, *record, 1)) {
+  if (record_form(con, *record, record_field::number) ==
+      dialogue_end::input_ended) {
     records.remove_last();
-    return false;
+    return dialogue_end::input_ended;
   }
-  return true;
+  return dialogue_end::done;
 }
 
 }  // namespace records_app

@@ -5,24 +5,22 @@
 #define RECORDS_APP_DIALOGUES_CREATE_DIALOGUE_H_
 
 #include "console/console.h"
+#include "dialogues/dialogue_end.h"
 #include "records/record_list.h"
 
 namespace records_app {
 
-// Every dialogue gives false when the input ended inside it; the run then
-// ends and nothing half-made has reached the list.
-
 // The creat command: asks whether to discard a list that exists, then runs
 // create_database and puts its result in `records`.
-[[nodiscard]] bool creat_command(console& con, record_list& records);
+[[nodiscard]] dialogue_end creat_command(console& con, record_list& records);
 
 // Reads records, each opened by its number, until the number 0; shows the
 // table of what was read and gives it in `created`.
-[[nodiscard]] bool create_database(console& con, record_list& created);
+[[nodiscard]] dialogue_end create_database(console& con, record_list& created);
 
 // The add command: appends one record, asked for in full, to a list that
 // exists.
-[[nodiscard]] bool add_record(console& con, record_list& records);
+[[nodiscard]] dialogue_end add_record(console& con, record_list& records);
 
 }  // namespace records_app
 

@@ -4,12 +4,12 @@
 #define RECORDS_APP_DIALOGUES_DELETE_DIALOGUE_H_
 
 #include "console/console.h"
+#include "dialogues/dialogue_end.h"
 #include "records/record_list.h"
 
 namespace records_app {
 
-// False when the input ended inside the dialogue.
-[[nodiscard]] bool delete_record(console& con, record_list& records);
+[[nodiscard]] dialogue_end delete_record(console& con, record_list& records);
 
 }  // namespace records_app
 

@@ -1,6 +1,6 @@
 // The fixed texts of the record dialogues: the entry form's prompts, the
-// create, add, change and delete dialogues' questions and messages, and the
-// change dialogue's field menu.
+// create, add, change, delete and save dialogues' questions and messages,
+// and the change dialogue's field menu.
 
 #ifndef RECORDS_APP_DIALOGUES_DIALOGUE_TEXTS_H_
 #define RECORDS_APP_DIALOGUES_DIALOGUE_TEXTS_H_
@@ -26,6 +26,8 @@ inline constexpr std::array<std::string_view, 8> kFormPrompts = {
 inline constexpr std::string_view kRecreateQuestion =
     "是否重新创建数据库?[温馨提示]重新创建数据库,原有数据将会全部消失\n";
 inline constexpr std::string_view kRecreateChoices = "输入1确定,输入0取消\n";
+// The same words as the command prompt.
+inline constexpr std::string_view kRecreatePrompt = "请输入操作指令->";
 inline constexpr std::string_view kRecreateCancelled = "已经取消.\n";
 inline constexpr std::string_view kRecreating = "数据库重新创建.\n";
 inline constexpr std::string_view kRecreateWrongAnswer =
@@ -90,6 +92,17 @@ inline constexpr std::string_view kDeleteEmptyList =
     "数据库为空,请先创建数据库[提示:creat命令可以创建一个新的数据库]\n";
 inline constexpr std::string_view kDeleteNoSuchRecord =
     "当前数据库并没有这个记录.\n";
+
+// Saving the report.
+inline constexpr std::string_view kSaveQuestion =
+    "请输入要保存的位置.输入1自动保存,输入0手动设置存储位置\n";
+inline constexpr std::string_view kReportName = "backup.txt";
+inline constexpr std::string_view kCannotOpen = "文件无法打开.\n";
+inline constexpr std::string_view kWriteFailed =
+    "文件写入失败,原有备份未改动.\n";
+// The path of the file stands between these two.
+inline constexpr std::string_view kSavedBefore = "备份成功.备份文件位于";
+inline constexpr std::string_view kSavedAfter = "\n";
 
 }  // namespace records_app::texts
 

@@ -2,18 +2,18 @@
 
 #include "dialogues/dialogue_texts.h"
 #include "dialogues/read_field.h"
-#include "records/record_field.h"
 
 namespace records_app {
 
-bool record_form(console& con, student_record& record, int first_step) {
-  for (int step = first_step; step <= kFieldCount; ++step) {
-    con.write(texts::kFormPrompts[step - 1]);
-    if (!read_field(con, record, static_cast<record_field>(step - 1))) {
-      return false;
+dialogue_end record_form(console& con, student_record& record,
+                         record_field first_field) {
+  for (int i = static_cast<int>(first_field); i < kFieldCount; ++i) {
+    con.write(texts::kFormPrompts[i]);
+    if (!read_field(con, record, static_cast<record_field>(i))) {
+      return dialogue_end::input_ended;
     }
   }
-  return true;
+  return dialogue_end::done;
 }
 
 }  // namespace records_app

@@ -4,15 +4,17 @@
 #define RECORDS_APP_DIALOGUES_RECORD_FORM_H_
 
 #include "console/console.h"
+#include "dialogues/dialogue_end.h"
+#include "records/record_field.h"
 #include "records/student_record.h"
 
 namespace records_app {
 
-// Asks for the fields from `first_step` (1 for the number, 2 for the name)
-// to 8 (the score), in that order, overwriting each. Writes nothing before
-// the first prompt or after the last answer. False when the input ended.
-[[nodiscard]] bool record_form(console& con, student_record& record,
-                               int first_step);
+// Asks for the fields from `first_field` to the score, in record order,
+// overwriting each. Writes nothing before the first prompt or after the last
+// answer.
+[[nodiscard]] dialogue_end record_form(console& con, student_record& record,
+                                       record_field first_field);
 
 }  // namespace records_app
 

@@ -6,18 +6,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <vector>
 
-#include "console/command_loop.h"
+#include "app/app_texts.h"
+#include "app/command_loop.h"
+#include "app/screens.h"
 #include "console/console.h"
-#include "console/console_texts.h"
 #include "dialogues/dialogue_texts.h"
 #include "fuzz/session_model.h"
 #include "output/output_texts.h"
 #include "records/record_list.h"
+#include "tests/support/memory_file_system.h"
 
 namespace records_app::fuzz {
 
@@ -190,8 +190,8 @@ class session_observer {
   // With `pair_reads`, every question must be preceded by a read since the
   // last one; that holds only while input arrives a byte at a time.
   session_observer(const stepping_source& in, const record_list& records,
-                   bool pair_reads)
-      : in_(in), records_(records), pair_reads_(pair_reads) {}
+                   const testing::memory_file_system& files, bool pair_reads)
+      : in_(in), records_(records), files_(files), pair_reads_(pair_reads) {}
 
   void on_piece(std::string_view piece) {
     bool loop_prompt =
@@ -325,11 +325,14 @@ class session_observer {
   }
 
   void check_report(bool empty) const {
-    std::string path = empty ? std::string(texts::kReportName) : saved_path_;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) fail("the report file that was saved cannot be read", path);
-    std::string content((std::istreambuf_iterator<char>(file)),
-                        std::istreambuf_iterator<char>());
+    std::string path =
+        empty ? *files_.directory + "/" + std::string(texts::kReportName)
+              : saved_path_;
+    auto file = files_.files.find(path);
+    if (file == files_.files.end()) {
+      fail("the report file that was saved cannot be read", path);
+    }
+    const std::string& content = file->second;
     if (empty || records_.list_is_empty()) {
       if (!empty || !content.empty()) {
         fail("the report of an empty list is not an empty file", hex(content));
@@ -371,6 +374,7 @@ class session_observer {
 
   const stepping_source& in_;
   const record_list& records_;
+  const testing::memory_file_system& files_;
   const bool pair_reads_;
   const std::string choices_ = crlf(texts::kRecreateChoices);
   std::string transcript_;
@@ -417,10 +421,11 @@ struct session_run {
 void run_session(std::string_view input, std::size_t chunk, session_run& run) {
   stepping_source in(input, chunk);
   collecting_sink out;
-  session_observer observer(in, run.records, chunk == 1);
+  testing::memory_file_system files;
+  session_observer observer(in, run.records, files, chunk == 1);
   {
     observed_console con(in, out, observer);
-    run.status = command_loop(con, run.records);
+    run.status = command_loop(con, files, run.records);
   }
   observer.finish();
   run.transcript = observer.transcript();

@@ -1,4 +1,4 @@
-// The fixed texts of the record table and the report file.
+// The fixed texts of the record table.
 
 #ifndef RECORDS_APP_OUTPUT_OUTPUT_TEXTS_H_
 #define RECORDS_APP_OUTPUT_OUTPUT_TEXTS_H_
@@ -13,16 +13,6 @@ inline constexpr std::string_view kTableRule =
     "----------------------------------------"
     "----------------------------------------";
 inline constexpr std::string_view kEmptyList = "内容为空!\n";
-
-inline constexpr std::string_view kSaveQuestion =
-    "请输入要保存的位置.输入1自动保存,输入0手动设置存储位置\n";
-inline constexpr std::string_view kReportName = "backup.txt";
-inline constexpr std::string_view kCannotOpen = "文件无法打开.\n";
-inline constexpr std::string_view kWriteFailed =
-    "文件写入失败,原有备份未改动.\n";
-// The path of the report stands between these two.
-inline constexpr std::string_view kSavedBefore = "备份成功.备份文件位于";
-inline constexpr std::string_view kSavedAfter = "\n";
 
 }  // namespace records_app::texts
 

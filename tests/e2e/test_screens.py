@@ -38,14 +38,17 @@ class ScreensTest(SessionTest):
     def test_banner_then_quit(self):
         self.session("quit\n", FAREWELL)
 
-    def test_banner_date_is_the_day_of_a_build(self):
+    def test_banner_date_is_the_day_the_program_was_built(self):
+        # A date written into the source would soon be another day than the
+        # binary's own.
         date = the_build_date()
         self.assertIsNotNone(date)
         day = datetime.datetime.strptime(date.replace("  ", " 0"),
                                          "%b %d %Y").date()
         built = datetime.date.fromtimestamp(os.path.getmtime(PROGRAM))
-        # A day of slack for the time zone the compiler saw.
-        self.assertLessEqual(day, built + datetime.timedelta(days=1))
+        # A day of slack either way: the compiler's time zone, and a build
+        # that crossed midnight.
+        self.assertLessEqual(abs((day - built).days), 1)
 
     def test_help_shows_the_screen_without_tip_or_first_prompt(self):
         date = the_build_date()

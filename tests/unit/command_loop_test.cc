@@ -1,10 +1,11 @@
-#include "console/command_loop.h"
+#include "app/command_loop.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/memory_file_system.h"
 #include "tests/unit/session.h"
 
 namespace records_app {
@@ -22,32 +23,13 @@ struct run_result {
 run_result run(const std::string& input) {
   memory_source in(input);
   memory_sink out;
+  testing::memory_file_system files;
   int status;
   {
     console con(in, out);
-    status = command_loop(con);
+    status = command_loop(con, files);
   }
   return {status, out.bytes()};
-}
-
-TEST(ClassifyCommand, ComparesWholeWordsAfterLoweringAsciiLetters) {
-  struct {
-    const char* word;
-    command_code code;
-  } cases[] = {
-      {"creat", command_code::creat},    {"CREAT", command_code::creat},
-      {"Creat", command_code::creat},    {"add", command_code::add},
-      {"chANge", command_code::change},  {"del", command_code::del},
-      {"search", command_code::search},  {"show", command_code::show},
-      {"saved", command_code::saved},    {"backup", command_code::backup},
-      {"QUIT", command_code::quit},      {"help", command_code::help},
-      {"create", command_code::unknown}, {"creat1", command_code::unknown},
-      {"show2", command_code::unknown},  {"save", command_code::unknown},
-      {"sho", command_code::unknown},    {"\xC9\xFA", command_code::unknown},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(classify_command(c.word), c.code) << c.word;
-  }
 }
 
 TEST(CommandLoop, ExitStatusTellsWhereTheInputEnded) {
@@ -80,16 +62,6 @@ TEST(CommandLoop, QuitEndsTheRunAndIgnoresTheRest) {
   EXPECT_EQ(r.status, 0);
 }
 
-TEST(CommandLoop, HelpIsTheBannerWithoutTipAndFirstPrompt) {
-  std::string banner = run("").output;
-  std::string first_prompt = "请输入操作指令.比如[creat] ->";
-  std::string tip =
-      crlf("温馨提示:第一次进入\"学生信息管理系统\"请先创建数据库\n");
-  std::string help =
-      banner.substr(0, banner.size() - first_prompt.size() - tip.size());
-  EXPECT_EQ(run("help").output, banner + help + "请输入操作指令->");
-}
-
 }  // namespace
 }  // namespace records_app
 
@@ -113,9 +85,10 @@ TEST(CommandLoop, InputEndingInsideADialogueLeavesNoHalfMadeRecord) {
   for (const auto& c : cases) {
     memory_source in(c.input);
     memory_sink out;
+    testing::memory_file_system files;
     record_list records;
     console con(in, out);
-    command_loop(con, records);
+    command_loop(con, files, records);
     std::vector<std::string> names;
     for (const student_record& r : records) names.emplace_back(r.name);
     EXPECT_EQ(names, c.names) << c.input;

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/console_texts.h"
+#include "app/app_texts.h"
 
 namespace records_app {
 namespace {

@@ -11,9 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "console/command_loop.h"
+#include "app/command_loop.h"
 #include "console/console.h"
 #include "records/record_list.h"
+#include "tests/support/memory_file_system.h"
 #include "tests/unit/session.h"
 
 namespace {
@@ -266,11 +267,12 @@ struct run_result {
 run_result run(std::vector<std::string> pieces, std::size_t failing) {
   scripted_source in(std::move(pieces), failing);
   exempt_sink out;
+  records_app::testing::memory_file_system files;
   record_list records;
   int status;
   {
     console con(in, out);
-    status = command_loop(con, records);
+    status = command_loop(con, files, records);
   }
   failure.armed = false;
   const std::string first_prompt = "请输入操作指令.比如[creat] ->";

@@ -1,9 +1,9 @@
-// The fixed texts of the command console: the banner and help screen, the
-// command prompt, and the messages of the command loop and of reading.
+// The fixed texts of the command loop and its screens: the banner and help
+// screen, the command prompt, and the loop's own messages.
 // The source is UTF-8; the compiler writes every literal as GBK bytes.
 
-#ifndef RECORDS_APP_CONSOLE_CONSOLE_TEXTS_H_
-#define RECORDS_APP_CONSOLE_CONSOLE_TEXTS_H_
+#ifndef RECORDS_APP_APP_APP_TEXTS_H_
+#define RECORDS_APP_APP_APP_TEXTS_H_
 
 #include <array>
 #include <string_view>
@@ -48,11 +48,6 @@ inline constexpr std::string_view kCommandPrompt = "请输入操作指令->";
 inline constexpr std::string_view kUnknownCommand = "输入有误,请重新输入\n";
 inline constexpr std::string_view kFarewell = "感谢使用o(∩_∩)o 哈哈\n";
 
-inline constexpr std::string_view kNotANumber = "输入有误,请输入数字->";
-// The field's limit in bytes, in decimal, stands between these two.
-inline constexpr std::string_view kTooLongBefore = "输入过长,最多";
-inline constexpr std::string_view kTooLongAfter = "个字节,请重新输入->";
-
 }  // namespace records_app::texts
 
-#endif  // RECORDS_APP_CONSOLE_CONSOLE_TEXTS_H_
+#endif  // RECORDS_APP_APP_APP_TEXTS_H_

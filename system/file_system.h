@@ -1,0 +1,53 @@
+// The disk as the dialogues see it: where the working directory is, and
+// files replaced whole. The real one is disk_file_system(); tests put one in
+// memory in its place and make any step fail.
+
+#ifndef RECORDS_APP_SYSTEM_FILE_SYSTEM_H_
+#define RECORDS_APP_SYSTEM_FILE_SYSTEM_H_
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace records_app {
+
+// A new content for one file. Nothing reaches the file until commit(), and
+// a replacement dropped without a commit leaves the old file as it was.
+class file_replacement {
+ public:
+  virtual ~file_replacement() = default;
+
+  // Appends bytes. A failure is remembered and reported by commit().
+  virtual void write(std::string_view bytes) = 0;
+
+  // Puts the whole content in place of the old one, durably. False when any
+  // step failed; the old file is then as it was.
+  virtual bool commit() = 0;
+};
+
+class file_system {
+ public:
+  virtual ~file_system() = default;
+
+  // The working directory as an absolute path, or none.
+  virtual std::optional<std::string> current_directory() = 0;
+
+  // Starts replacing the file at `path`. None when it cannot be written:
+  // a directory or a read-only file of that name, or no room for the new
+  // content beside it.
+  virtual std::unique_ptr<file_replacement> replace_file(
+      const std::string& path) = 0;
+};
+
+// The real disk.
+file_system& disk_file_system();
+
+// The separator joined between the working directory and a file name in it.
+// On Windows the path is then written with '/' throughout, which names the
+// same place; on POSIX a backslash is part of a directory's name.
+std::string file_path_in(std::string_view directory, std::string_view name);
+
+}  // namespace records_app
+
+#endif  // RECORDS_APP_SYSTEM_FILE_SYSTEM_H_

@@ -1,0 +1,26 @@
+// Standard input and output as the program uses them: raw bytes, no CR added
+// or removed on the way.
+
+#ifndef RECORDS_APP_SYSTEM_STANDARD_STREAMS_H_
+#define RECORDS_APP_SYSTEM_STANDARD_STREAMS_H_
+
+#include <cstddef>
+#include <string_view>
+
+namespace records_app {
+
+// Puts standard input and output in binary mode and makes a file-size limit
+// fail a write instead of ending the process, so that a save can clean up
+// and say so. Called once, at the start of the run.
+void set_up_process();
+
+// Reads up to `size` bytes of standard input. Gives the count, 0 at the end of
+// the input and -1 on a read error; returns as soon as any bytes are there.
+std::ptrdiff_t read_standard_input(char* buffer, std::size_t size);
+
+// Writes all of `bytes` to standard output. False when the write failed.
+bool write_standard_output(std::string_view bytes);
+
+}  // namespace records_app
+
+#endif  // RECORDS_APP_SYSTEM_STANDARD_STREAMS_H_

@@ -1,0 +1,104 @@
+// Windows side of the system interface. Paths are the narrow (ANSI code
+// page) bytes the C runtime gives and takes, so a GBK directory name passes
+// through unchanged on a Chinese system.
+
+#include <direct.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "system/platform.h"
+#include "system/standard_streams.h"
+
+namespace records_app {
+
+namespace {
+// The C runtime takes counts as unsigned int; larger pieces go in steps.
+constexpr unsigned int kLargestStep = 1u << 20;
+}  // namespace
+
+void set_up_process() {
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+}
+
+std::ptrdiff_t read_standard_input(char* buffer, std::size_t size) {
+  unsigned int chunk =
+      size > kLargestStep ? kLargestStep : static_cast<unsigned int>(size);
+  int n = _read(0, buffer, chunk);
+  return n < 0 ? -1 : n;
+}
+
+bool write_standard_output(std::string_view bytes) {
+  return platform::write_all(1, bytes);
+}
+
+namespace platform {
+
+std::optional<std::string> working_directory() {
+  char* path = _getcwd(nullptr, 0);
+  if (path == nullptr) return std::nullopt;
+  std::string result(path);
+  std::free(path);
+  if (result.empty()) return std::nullopt;
+  return result;
+}
+
+bool may_write(const std::string& path) {
+  int probe = _open(path.c_str(), _O_WRONLY | _O_BINARY);
+  if (probe >= 0) {
+    _close(probe);
+    return true;
+  }
+  return errno == ENOENT;
+}
+
+int create_temporary(const std::string& directory, std::string& path) {
+  unsigned seed = static_cast<unsigned>(GetCurrentProcessId()) * 7919u +
+                  static_cast<unsigned>(GetTickCount());
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    std::string candidate =
+        directory + "~bk" + std::to_string((seed + attempt) % 100000u);
+    int fd =
+        _open(candidate.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+              _S_IREAD | _S_IWRITE);
+    if (fd >= 0) {
+      path = candidate;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    unsigned int chunk = bytes.size() > kLargestStep
+                             ? kLargestStep
+                             : static_cast<unsigned int>(bytes.size());
+    int n = _write(fd, bytes.data(), chunk);
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool sync(int fd) { return _commit(fd) == 0; }
+
+bool close(int fd) { return _close(fd) == 0; }
+
+bool rename_over(const std::string& from, const std::string& to) {
+  return MoveFileExA(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+void remove(const std::string& path) { _unlink(path.c_str()); }
+
+}  // namespace platform
+
+}  // namespace records_app
