@@ -100,6 +100,9 @@ inline constexpr std::string_view kReportName = "backup.txt";
 inline constexpr std::string_view kCannotOpen = "文件无法打开.\n";
 inline constexpr std::string_view kWriteFailed =
     "文件写入失败,原有备份未改动.\n";
+// A file written in place has lost its old content by the time a write fails.
+inline constexpr std::string_view kWriteFailedInPlace =
+    "文件写入失败,备份文件可能已不完整.\n";
 // The path of the file stands between these two.
 inline constexpr std::string_view kSavedBefore = "备份成功.备份文件位于";
 inline constexpr std::string_view kSavedAfter = "\n";

@@ -27,8 +27,11 @@ dialogue_end save_report(console& con, const record_list& records,
     con.write(texts::kCannotOpen);
     return dialogue_end::done;
   }
-  if (!write_report(*file, records)) {
+  commit_result result = write_report(*file, records);
+  if (result == commit_result::failed_old_kept) {
     con.write(texts::kWriteFailed);
+  } else if (result == commit_result::failed_old_lost) {
+    con.write(texts::kWriteFailedInPlace);
   } else if (records.list_is_empty()) {
     // An empty list leaves an empty report.
     con.write(texts::kEmptyList);

@@ -5,7 +5,7 @@
 
 namespace records_app {
 
-bool write_report(file_replacement& file, const record_list& records) {
+commit_result write_report(file_replacement& file, const record_list& records) {
   file_text_writer writer(file);
   print_record_table(writer, records, table_form::file);
   return file.commit();

@@ -10,10 +10,9 @@
 namespace records_app {
 
 // Writes the file form of the table of `records` into `file` and commits it;
-// an empty list gives an empty file. False when a write or the commit
-// failed, and the old file is then as it was.
-[[nodiscard]] bool write_report(file_replacement& file,
-                                const record_list& records);
+// an empty list gives an empty file.
+[[nodiscard]] commit_result write_report(file_replacement& file,
+                                         const record_list& records);
 
 }  // namespace records_app
 

@@ -27,8 +27,8 @@ class disk_replacement : public file_replacement {
     if (buffer_.size() >= kWriteBufferSize) flush_buffer();
   }
 
-  bool commit() override {
-    if (fd_ < 0) return false;
+  commit_result commit() override {
+    if (fd_ < 0) return commit_result::failed_old_kept;
     flush_buffer();
     if (!platform::sync(fd_)) failed_ = true;
     if (!platform::close(fd_)) failed_ = true;
@@ -36,10 +36,10 @@ class disk_replacement : public file_replacement {
     if (!failed_ && !platform::rename_over(temp_path_, path_)) failed_ = true;
     if (failed_) {
       discard();
-      return false;
+      return commit_result::failed_old_kept;
     }
     temp_path_.clear();
-    return true;
+    return commit_result::written;
   }
 
  private:
@@ -66,6 +66,21 @@ class disk_replacement : public file_replacement {
   bool failed_ = false;
 };
 
+class disk_reader : public file_reader {
+ public:
+  explicit disk_reader(int fd) : fd_(fd) {}
+  ~disk_reader() override { platform::close(fd_); }
+  disk_reader(const disk_reader&) = delete;
+  disk_reader& operator=(const disk_reader&) = delete;
+
+  std::ptrdiff_t read_some(char* buffer, std::size_t size) override {
+    return platform::read_some(fd_, buffer, size);
+  }
+
+ private:
+  int fd_;
+};
+
 class disk : public file_system {
  public:
   std::optional<std::string> current_directory() override {
@@ -82,6 +97,12 @@ class disk : public file_system {
                                         temp_path);
     if (fd < 0) return nullptr;
     return std::make_unique<disk_replacement>(path, std::move(temp_path), fd);
+  }
+
+  std::unique_ptr<file_reader> read_file(const std::string& path) override {
+    int fd = platform::open_regular_file(path);
+    if (fd < 0) return nullptr;
+    return std::make_unique<disk_reader>(fd);
   }
 };
 

@@ -5,6 +5,7 @@
 #ifndef RECORDS_APP_SYSTEM_FILE_SYSTEM_H_
 #define RECORDS_APP_SYSTEM_FILE_SYSTEM_H_
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,8 +13,15 @@
 
 namespace records_app {
 
-// A new content for one file. Nothing reaches the file until commit(), and
-// a replacement dropped without a commit leaves the old file as it was.
+// How a new content for a file ended.
+enum class commit_result {
+  written,          // the whole new content is in place, on the disk
+  failed_old_kept,  // a step failed; the old file is as it was
+  failed_old_lost,  // a step failed after the old content was given up
+};
+
+// A new content for one file. A replacement dropped without a commit leaves
+// the old file as it was, where the file is replaced whole.
 class file_replacement {
  public:
   virtual ~file_replacement() = default;
@@ -21,9 +29,17 @@ class file_replacement {
   // Appends bytes. A failure is remembered and reported by commit().
   virtual void write(std::string_view bytes) = 0;
 
-  // Puts the whole content in place of the old one, durably. False when any
-  // step failed; the old file is then as it was.
-  virtual bool commit() = 0;
+  // Puts the whole content in place of the old one, durably.
+  virtual commit_result commit() = 0;
+};
+
+// A file read from its start to its end.
+class file_reader {
+ public:
+  virtual ~file_reader() = default;
+
+  // Up to `size` bytes; 0 at the end of the file, -1 on a read error.
+  virtual std::ptrdiff_t read_some(char* buffer, std::size_t size) = 0;
 };
 
 class file_system {
@@ -38,6 +54,11 @@ class file_system {
   // content beside it.
   virtual std::unique_ptr<file_replacement> replace_file(
       const std::string& path) = 0;
+
+  // Opens the regular file at `path` for reading. None when there is none,
+  // it cannot be read, or it is no regular file (a directory, a FIFO, a
+  // device).
+  virtual std::unique_ptr<file_reader> read_file(const std::string& path) = 0;
 };
 
 // The real disk.

@@ -4,6 +4,7 @@
 #ifndef RECORDS_APP_SYSTEM_PLATFORM_H_
 #define RECORDS_APP_SYSTEM_PLATFORM_H_
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,13 @@ bool close(int fd);
 bool rename_over(const std::string& from, const std::string& to);
 
 void remove(const std::string& path);
+
+// Opens a regular file for reading; -1 when it cannot be opened or is no
+// regular file. Never blocks on a FIFO.
+int open_regular_file(const std::string& path);
+
+// Up to `size` bytes; 0 at the end, -1 on an error.
+std::ptrdiff_t read_some(int fd, char* buffer, std::size_t size);
 
 }  // namespace records_app::platform
 

@@ -99,6 +99,23 @@ bool rename_over(const std::string& from, const std::string& to) {
 
 void remove(const std::string& path) { _unlink(path.c_str()); }
 
+int open_regular_file(const std::string& path) {
+  int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY);
+  if (fd < 0) return -1;
+  struct _stat64 st;
+  if (_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {
+    _close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+std::ptrdiff_t read_some(int fd, char* buffer, std::size_t size) {
+  unsigned int chunk =
+      size > kLargestStep ? kLargestStep : static_cast<unsigned int>(size);
+  return _read(fd, buffer, chunk);
+}
+
 }  // namespace platform
 
 }  // namespace records_app

@@ -1,5 +1,7 @@
 #include "tests/support/memory_file_system.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace records_app::testing {
@@ -11,25 +13,32 @@ class memory_file_system::replacement : public file_replacement {
     ++fs_.open_;
   }
   ~replacement() override { --fs_.open_; }
+  replacement(const replacement&) = delete;
+  replacement& operator=(const replacement&) = delete;
 
   void write(std::string_view bytes) override {
     ++writes_;
-    if (fs_.failing_ == file_step::write && writes_ == fs_.nth_write_) {
+    if (fs_.failing_ == file_step::write && writes_ == fs_.nth_) {
       failed_ = true;
     }
     if (!failed_) content_.append(bytes);
   }
 
-  bool commit() override {
-    if (committed_) return false;
+  commit_result commit() override {
+    if (committed_) return commit_result::failed_old_kept;
     committed_ = true;
-    if (failed_) return false;
-    for (file_step step :
-         {file_step::flush, file_step::close, file_step::rename}) {
-      if (fs_.failing_ == step) return false;
+    bool failed = failed_ || fs_.failing_ == file_step::flush ||
+                  fs_.failing_ == file_step::close;
+    if (fs_.in_place) {
+      // No rename: the bytes written so far are the file now.
+      fs_.files[path_] = std::move(content_);
+      return failed ? commit_result::failed_old_lost : commit_result::written;
+    }
+    if (failed || fs_.failing_ == file_step::rename) {
+      return commit_result::failed_old_kept;
     }
     fs_.files[path_] = std::move(content_);
-    return true;
+    return commit_result::written;
   }
 
  private:
@@ -41,10 +50,42 @@ class memory_file_system::replacement : public file_replacement {
   bool committed_ = false;
 };
 
+class memory_file_system::reader : public file_reader {
+ public:
+  reader(const memory_file_system& fs, std::string bytes)
+      : fs_(fs), bytes_(std::move(bytes)) {}
+
+  std::ptrdiff_t read_some(char* buffer, std::size_t size) override {
+    ++reads_;
+    if (fs_.failing_ == file_step::read && reads_ == fs_.nth_) {
+      return -1;
+    }
+    std::size_t n = std::min({size, fs_.read_chunk, bytes_.size() - pos_});
+    std::memcpy(buffer, bytes_.data() + pos_, n);
+    pos_ += n;
+    return static_cast<std::ptrdiff_t>(n);
+  }
+
+ private:
+  const memory_file_system& fs_;
+  std::string bytes_;
+  std::size_t pos_ = 0;
+  std::size_t reads_ = 0;
+};
+
 std::unique_ptr<file_replacement> memory_file_system::replace_file(
     const std::string& path) {
-  if (failing_ == file_step::open) return nullptr;
+  if (failing_ == file_step::open || not_regular.count(path) != 0) {
+    return nullptr;
+  }
   return std::make_unique<replacement>(*this, path);
+}
+
+std::unique_ptr<file_reader> memory_file_system::read_file(
+    const std::string& path) {
+  auto file = files.find(path);
+  if (file == files.end() || not_regular.count(path) != 0) return nullptr;
+  return std::make_unique<reader>(*this, file->second);
 }
 
 }  // namespace records_app::testing

@@ -9,13 +9,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "system/file_system.h"
 
 namespace records_app::testing {
 
-enum class file_step { none, open, write, flush, close, rename };
+enum class file_step { none, open, write, flush, close, rename, read };
 
 class memory_file_system : public file_system {
  public:
@@ -25,11 +26,20 @@ class memory_file_system : public file_system {
   // The files, by path.
   std::map<std::string, std::string> files;
 
-  // Makes `step` fail in every later replacement; for file_step::write the
-  // `nth` write (from 1) fails.
+  // Paths that name something other than a regular file.
+  std::set<std::string> not_regular;
+
+  // With true, a replacement truncates the old file and writes into it, as
+  // the disk does where a file cannot be replaced whole: a failure then
+  // leaves what was written so far.
+  bool in_place = false;
+
+  // Makes `step` fail in every later replacement or read; for
+  // file_step::write the `nth` write (from 1) fails, for file_step::read the
+  // `nth` read.
   void fail_at(file_step step, std::size_t nth = 1) {
     failing_ = step;
-    nth_write_ = nth;
+    nth_ = nth;
   }
 
   // Replacements opened and not yet committed or dropped.
@@ -38,12 +48,17 @@ class memory_file_system : public file_system {
   std::optional<std::string> current_directory() override { return directory; }
   std::unique_ptr<file_replacement> replace_file(
       const std::string& path) override;
+  std::unique_ptr<file_reader> read_file(const std::string& path) override;
+
+  // The size of each read a reader gives at most.
+  std::size_t read_chunk = 1 << 16;
 
  private:
   class replacement;
+  class reader;
 
   file_step failing_ = file_step::none;
-  std::size_t nth_write_ = 0;
+  std::size_t nth_ = 0;
   int open_ = 0;
 };
 

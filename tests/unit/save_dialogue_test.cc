@@ -116,6 +116,15 @@ TEST(SaveReport, AFailedStepKeepsTheOldReportAndSaysSo) {
   }
 }
 
+TEST(SaveReport, AFailureInPlaceDoesNotClaimTheOldReportIsIntact) {
+  memory_file_system files;
+  files.in_place = true;
+  files.files[kPath] = "old report";
+  files.fail_at(file_step::write, 2);
+  save_result r = save("1", one_record(), files);
+  EXPECT_EQ(r.output, crlf("文件写入失败,备份文件可能已不完整.\n"));
+}
+
 TEST(SaveReport, NoPathWithoutAWorkingDirectoryOrPast259Bytes) {
   // "/" and 238 letters, then "/backup.txt": 250 bytes; each extra letter
   // adds one.
