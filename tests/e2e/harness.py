@@ -122,7 +122,10 @@ class SessionTest(unittest.TestCase):
         `run_args` go to subprocess.run (preexec_fn, for instance)."""
         result = run(input_text, cwd=cwd, **run_args)
         date = build_date(result.stdout)
-        self.assertIsNotNone(date, "no well-formed build date in the banner")
+        self.assertIsNotNone(
+            date, "no well-formed build date in the banner; status %r, "
+            "output %r, errors %r" % (result.status, result.stdout[:200],
+                                      result.stderr[-2000:]))
         expected = gbk(banner(date) + expected_after_banner)
         self.assertEqual(
             readable(result.stdout), readable(expected),

@@ -351,7 +351,10 @@ class EndOfInputTest(harness.SessionTest):
     def check_cut(self, cut, result, files, path):
         self.assertIsNotNone(result, "the run did not end")
         date = build_date(result.stdout)
-        self.assertIsNotNone(date, "no well-formed build date in the banner")
+        self.assertIsNotNone(
+            date, "no well-formed build date in the banner; status %r, "
+            "output %r, errors %r" % (result.status, result.stdout[:200],
+                                      result.stderr[-2000:]))
         expected = gbk((banner(date) + cut.written).replace("{date}", date)
                        .replace(REPORT, path))
         self.assertEqual(readable(result.stdout), readable(expected))
