@@ -7,9 +7,14 @@ gbk      a terminal (a pseudo-terminal here) with a GBK locale: the program
          writes its GBK bytes to it directly, with no converter between.
 no-luit  a UTF-8 terminal and no luit on the PATH: one line on standard
          error says how to install it, and the program runs directly.
+installed
+         what `cmake --install` puts in a fresh prefix: bin/student_records
+         is the launcher and finds the program where it was installed (the
+         pipe case again), and the manual pages are in place.
 
-Run by CTest with STUDENT_RECORDS (the program) and
-STUDENT_RECORDS_LAUNCHER (its launcher in the build tree). Exits 77
+Run by CTest with STUDENT_RECORDS (the program),
+STUDENT_RECORDS_LAUNCHER (its launcher in the build tree) and, for the
+installed case, STUDENT_RECORDS_BUILD_DIR and CMAKE_COMMAND. Exits 77
 (skipped) where a tool the case needs is missing.
 """
 
@@ -165,7 +170,28 @@ def case_no_luit(program, launcher):
     return "without luit one line says how to install it: %s" % lines[0]
 
 
-CASES = {"pipe": case_pipe, "gbk": case_gbk, "no-luit": case_no_luit}
+def case_installed(program, launcher):
+    del launcher
+    build_dir = os.environ["STUDENT_RECORDS_BUILD_DIR"]
+    with tempfile.TemporaryDirectory(prefix="student-records-root-") as root:
+        result = subprocess.run(
+            [os.environ["CMAKE_COMMAND"], "--install", build_dir, "--prefix",
+             root], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+            timeout=WAIT)
+        if result.returncode != 0:
+            raise Failure("cmake --install failed: %s"
+                          % result.stdout.decode(errors="replace"))
+        for page in ("share/man/man1/student_records.1",
+                     "share/man/zh_CN/man1/student_records.1"):
+            if not os.path.isfile(os.path.join(root, page)):
+                raise Failure("no %s in the installed files" % page)
+        installed = os.path.join(root, "bin", "student_records")
+        case_pipe(program, installed)
+    return "the installed launcher runs the installed program"
+
+
+CASES = {"pipe": case_pipe, "gbk": case_gbk, "no-luit": case_no_luit,
+         "installed": case_installed}
 
 
 def main():
