@@ -13,6 +13,10 @@ del, show, saved, help and quit. backup.txt must then hold the GBK bytes of
 the table. Ctrl+Z then Enter at the command prompt is typed too: wine's
 console drops the Ctrl+Z, so the program must still be waiting afterwards.
 
+On pipes first, the .cmd must pass the program's bytes and exit status on
+unchanged: a session ended by quit (0) and one that ends inside a dialogue
+(1), each next to the .exe started directly.
+
 Run by CTest with STUDENT_RECORDS_CMD_LAUNCHER (the .cmd beside the .exe)
 and STUDENT_RECORDS_EMULATOR (the script that runs a program under wine).
 Exits 77 (skipped) where tmux, luit, wine or the zh_CN.GBK locale is
@@ -110,7 +114,24 @@ def session(emulator, launcher, where):
         pane.close()
 
 
+def on_pipes(emulator, launcher):
+    program = os.path.join(os.path.dirname(launcher), "student_records.exe")
+    for session in ("creat\n1 张三 20 男 2000-01-01 北京路 138 88.5\n0\n"
+                    "show\nquit\n", "creat\n1 张三\n"):
+        results = []
+        for command in ([emulator, program],
+                        [emulator, "cmd", "/c", windows_path(launcher)]):
+            result = subprocess.run(command, input=harness.typed(session),
+                                    stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL, timeout=WAIT)
+            results.append((result.stdout, result.returncode))
+        if results[0] != results[1]:
+            raise Failure("on pipes the .cmd gave %r, the .exe %r"
+                          % (results[1], results[0]))
+
+
 def run(emulator, launcher):
+    on_pipes(emulator, launcher)
     with tempfile.TemporaryDirectory(prefix="student-records-wine-") as where:
         text, status = session(emulator, launcher, where)
         with open(os.path.join(where, "backup.txt"), "rb") as f:
@@ -160,8 +181,8 @@ def main():
     except Failure as failure:
         print("FAILED:", failure)
         return 1
-    print("ok: every dialogue in wine's console, code page 936 for the run "
-          "and 437 again after it")
+    print("ok: the .cmd passes bytes and status on pipes; every dialogue in "
+          "wine's console, code page 936 for the run and 437 again after it")
     return 0
 
 
