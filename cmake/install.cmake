@@ -13,10 +13,6 @@
 
 include(GNUInstallDirs)
 
-set(STUDENT_RECORDS_MAN_PAGES
-  ${CMAKE_CURRENT_SOURCE_DIR}/doc/student_records.1
-  ${CMAKE_CURRENT_SOURCE_DIR}/doc/zh_CN/student_records.1)
-
 if(WIN32)
   set(launcher_name run_student_records.cmd)
   configure_file(launch/run_student_records.cmd.in ${launcher_name}
@@ -59,8 +55,29 @@ else()
   install(TARGETS student_records RUNTIME DESTINATION ${program_dir})
   install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/launch/student_records
     DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES doc/student_records.1
-    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES doc/zh_CN/student_records.1
-    DESTINATION ${CMAKE_INSTALL_MANDIR}/zh_CN/man1)
+  # Compressed, as Debian installs manual pages.
+  find_program(GZIP_EXECUTABLE gzip)
+  set(man_pages "")
+  foreach(page student_records zh_CN/student_records)
+    get_filename_component(language doc/${page} DIRECTORY)
+    string(REGEX REPLACE "^doc/?" "" language "${language}")
+    set(destination ${CMAKE_INSTALL_MANDIR}/${language}/man1)
+    set(source ${CMAKE_CURRENT_SOURCE_DIR}/doc/${page}.1)
+    if(GZIP_EXECUTABLE)
+      set(compressed ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.1.gz)
+      get_filename_component(compressed_dir ${compressed} DIRECTORY)
+      add_custom_command(OUTPUT ${compressed}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${compressed_dir}
+        COMMAND ${GZIP_EXECUTABLE} -9 -n -c ${source} > ${compressed}
+        DEPENDS ${source}
+        VERBATIM)
+      list(APPEND man_pages ${compressed})
+      install(FILES ${compressed} DESTINATION ${destination})
+    else()
+      install(FILES ${source} DESTINATION ${destination})
+    endif()
+  endforeach()
+  if(man_pages)
+    add_custom_target(man_pages ALL DEPENDS ${man_pages})
+  endif()
 endif()

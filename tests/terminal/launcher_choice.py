@@ -183,7 +183,8 @@ def case_installed(program, launcher):
                           % result.stdout.decode(errors="replace"))
         for page in ("share/man/man1/student_records.1",
                      "share/man/zh_CN/man1/student_records.1"):
-            if not os.path.isfile(os.path.join(root, page)):
+            page = os.path.join(root, page)
+            if not (os.path.isfile(page) or os.path.isfile(page + ".gz")):
                 raise Failure("no %s in the installed files" % page)
         installed = os.path.join(root, "bin", "student_records")
         case_pipe(program, installed)
