@@ -18,13 +18,15 @@ set(CPACK_PACKAGE_DESCRIPTION
   "student_records keeps a table of student records (number, name, age, sex,
 birthday, address, phone, score) for one user at a console. Records live in
 memory for the length of a run; the saved command writes the table to
-backup.txt in the working directory. All texts are Simplified Chinese in GBK:
-on a UTF-8 terminal run it as `luit -encoding GBK -- student_records`.")
+backup.txt in the working directory. All texts are Simplified Chinese in GBK;
+the student_records command runs the program under luit on a terminal that
+is not GBK, so that a UTF-8 terminal shows them.")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
-  # The .exe is linked statically, so it is all a Windows user needs.
+  # The .exe is linked statically, so with its launcher it is all a Windows
+  # user needs.
   set(CPACK_GENERATOR ZIP)
 else()
   set(CPACK_GENERATOR DEB)
@@ -32,8 +34,9 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION education)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  # luit shows the GBK texts on a UTF-8 terminal.
-  set(CPACK_DEBIAN_PACKAGE_SUGGESTS luit)
+  # The launcher runs the program under luit, which shows the GBK texts on a
+  # UTF-8 terminal; without it the launcher says how to install it.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS luit)
   find_program(DPKG_SHLIBDEPS_EXECUTABLE dpkg-shlibdeps)
   if(DPKG_SHLIBDEPS_EXECUTABLE)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

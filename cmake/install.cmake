@@ -1,0 +1,83 @@
+# What users start and read, beside the program and installed with it.
+#
+# Linux: the command users type, bin/student_records, is a launcher that
+# runs the program under luit on a terminal that is not GBK (most are UTF-8)
+# and starts it directly otherwise; the program itself is installed in
+# libexec. In the build tree the launcher is run_student_records, beside the
+# program. Manual pages in English and Chinese.
+#
+# Windows: bin/ holds student_records.exe and run_student_records.cmd, which
+# switches the console to code page 936 for the run and back after it; the
+# manual pages are in doc/, as written and, where groff is at hand, as UTF-8
+# text that any editor shows.
+
+include(GNUInstallDirs)
+
+if(WIN32)
+  set(launcher_name run_student_records.cmd)
+  configure_file(launch/run_student_records.cmd.in ${launcher_name}
+    @ONLY NEWLINE_STYLE CRLF)
+  install(TARGETS student_records RUNTIME DESTINATION bin)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${launcher_name} DESTINATION bin)
+  install(FILES doc/student_records.1 DESTINATION doc)
+  install(FILES doc/zh_CN/student_records.1 DESTINATION doc/zh_CN)
+  find_program(GROFF_EXECUTABLE groff)
+  if(GROFF_EXECUTABLE)
+    set(man_texts "")
+    foreach(page student_records zh_CN/student_records)
+      set(text ${CMAKE_CURRENT_BINARY_DIR}/doc/${page}.txt)
+      get_filename_component(text_dir ${text} DIRECTORY)
+      get_filename_component(destination doc/${page} DIRECTORY)
+      # One long page (-rcR=1), 78 columns, no bold or underline.
+      add_custom_command(OUTPUT ${text}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${text_dir}
+        COMMAND ${GROFF_EXECUTABLE} -k -man -Tutf8 -P-cbou -rcR=1 -rLL=78n
+                ${CMAKE_CURRENT_SOURCE_DIR}/doc/${page}.1 > ${text}
+        DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/doc/${page}.1
+        VERBATIM)
+      list(APPEND man_texts ${text})
+      install(FILES ${text} DESTINATION ${destination})
+    endforeach()
+    add_custom_target(man_texts ALL DEPENDS ${man_texts})
+  else()
+    message(STATUS "groff not found: the zip holds the manual pages as roff only")
+  endif()
+else()
+  set(program_dir ${CMAKE_INSTALL_LIBEXECDIR}/student_records)
+  # The launcher finds the program from its own place.
+  set(LAUNCHER_PROGRAM student_records)
+  configure_file(launch/student_records.in run_student_records @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  file(RELATIVE_PATH LAUNCHER_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}
+    ${CMAKE_INSTALL_FULL_LIBEXECDIR}/student_records/student_records)
+  configure_file(launch/student_records.in launch/student_records @ONLY)
+  install(TARGETS student_records RUNTIME DESTINATION ${program_dir})
+  install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/launch/student_records
+    DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Compressed, as Debian installs manual pages.
+  find_program(GZIP_EXECUTABLE gzip)
+  set(man_pages "")
+  foreach(page student_records zh_CN/student_records)
+    get_filename_component(language doc/${page} DIRECTORY)
+    string(REGEX REPLACE "^doc/?" "" language "${language}")
+    set(destination ${CMAKE_INSTALL_MANDIR}/${language}/man1)
+    set(source ${CMAKE_CURRENT_SOURCE_DIR}/doc/${page}.1)
+    if(GZIP_EXECUTABLE)
+      set(compressed ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.1.gz)
+      get_filename_component(compressed_dir ${compressed} DIRECTORY)
+      add_custom_command(OUTPUT ${compressed}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${compressed_dir}
+        COMMAND ${GZIP_EXECUTABLE} -9 -n -c ${source} > ${compressed}
+        DEPENDS ${source}
+        VERBATIM)
+      list(APPEND man_pages ${compressed})
+      install(FILES ${compressed} DESTINATION ${destination})
+    else()
+      install(FILES ${source} DESTINATION ${destination})
+    endif()
+  endforeach()
+  if(man_pages)
+    add_custom_target(man_pages ALL DEPENDS ${man_pages})
+  endif()
+endif()
