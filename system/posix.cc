@@ -2,12 +2,14 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "system/platform.h"
 #include "system/standard_streams.h"
@@ -20,13 +22,37 @@ void set_up_process() {
   ::signal(SIGXFSZ, SIG_IGN);
 }
 
+namespace {
+
+// The errno of the last failed read of standard input.
+int input_error = 0;
+
+// Waits until standard input, opened without blocking, has something to
+// read: input, its end or an error, which the next read then gives.
+bool wait_for_input() {
+  pollfd input = {STDIN_FILENO, POLLIN, 0};
+  for (;;) {
+    if (::poll(&input, 1, -1) >= 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+}  // namespace
+
 std::ptrdiff_t read_standard_input(char* buffer, std::size_t size) {
   for (;;) {
     ssize_t n = ::read(STDIN_FILENO, buffer, size);
     if (n >= 0) return n;
-    if (errno != EINTR) return -1;
+    if (errno == EINTR) continue;
+    if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_for_input()) {
+      continue;
+    }
+    input_error = errno;
+    return -1;
   }
 }
+
+const char* standard_input_error() { return std::strerror(input_error); }
 
 bool write_standard_output(std::string_view bytes) {
   return platform::write_all(STDOUT_FILENO, bytes);

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "system/platform.h"
 #include "system/standard_streams.h"
@@ -27,11 +28,62 @@ void set_up_process() {
   _setmode(_fileno(stdout), _O_BINARY);
 }
 
+namespace {
+
+// Why the last read of standard input failed: the system's error code, or
+// the C runtime's errno where the system gave none.
+DWORD input_system_error = 0;
+int input_error = 0;
+
+// A pipe in no-wait mode has no data yet: wait on its handle for more.
+bool wait_for_input() {
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  if (input == nullptr || input == INVALID_HANDLE_VALUE) return false;
+  if (WaitForSingleObject(input, INFINITE) == WAIT_FAILED) return false;
+  // A pipe's handle may be signalled while it is still empty; this keeps
+  // such a wait from turning into a busy loop.
+  Sleep(1);
+  return true;
+}
+
+}  // namespace
+
 std::ptrdiff_t read_standard_input(char* buffer, std::size_t size) {
   unsigned int chunk =
       size > kLargestStep ? kLargestStep : static_cast<unsigned int>(size);
-  int n = _read(0, buffer, chunk);
-  return n < 0 ? -1 : n;
+  for (;;) {
+    SetLastError(ERROR_SUCCESS);
+    int n = _read(0, buffer, chunk);
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    DWORD system_error = GetLastError();
+    int error = errno;
+    bool would_block = error == EAGAIN || system_error == ERROR_NO_DATA;
+    if (would_block && wait_for_input()) continue;
+    input_system_error = system_error;
+    input_error = error;
+    return -1;
+  }
+}
+
+const char* standard_input_error() {
+  // The C runtime maps many system errors to EINVAL; the system's own text
+  // says more.
+  static char text[512];
+  DWORD n = 0;
+  if (input_system_error != 0) {
+    n = FormatMessageA(
+        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        input_system_error, 0, text, sizeof text, nullptr);
+  }
+  // The system's text ends in a line end of its own.
+  while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' ||
+                   text[n - 1] == ' ' || text[n - 1] == '.')) {
+    --n;
+  }
+  if (n == 0) return std::strerror(input_error);
+  text[n] = '\0';
+  return text;
 }
 
 bool write_standard_output(std::string_view bytes) {
