@@ -101,13 +101,53 @@ std::optional<std::string> working_directory() {
   return result;
 }
 
-bool may_write(const std::string& path) {
-  int probe = _open(path.c_str(), _O_WRONLY | _O_BINARY);
-  if (probe >= 0) {
-    _close(probe);
-    return true;
-  }
-  return errno == ENOENT;
+std::optional<std::string> final_path(const std::string& path) {
+  // The name itself: a symbolic link on Windows takes a privilege to make,
+  // and is not followed here.
+  return path;
+}
+
+int open_for_writing(const std::string& path, bool& missing) {
+  int fd = _open(path.c_str(), _O_WRONLY | _O_BINARY);
+  missing = fd < 0 && errno == ENOENT;
+  return fd;
+}
+
+int create_for_writing(const std::string& path) {
+  return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY,
+               _S_IREAD | _S_IWRITE);
+}
+
+namespace {
+
+HANDLE handle_of(int fd) {
+  // The C runtime keeps the handle as an integer; this is its documented use.
+  return reinterpret_cast<HANDLE>(  // NOLINT(performance-no-int-to-ptr)
+      _get_osfhandle(fd));
+}
+
+bool is_disk_file(int fd) {
+  return GetFileType(handle_of(fd)) == FILE_TYPE_DISK;
+}
+
+// The ANSI code page's bytes as UTF-16, for the calls that only take that.
+std::wstring wide(const std::string& path) {
+  int size = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+  if (size <= 0) return {};
+  std::wstring result(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, result.data(), size);
+  result.resize(static_cast<std::size_t>(size) - 1);
+  return result;
+}
+
+}  // namespace
+
+bool may_replace(int fd) {
+  BY_HANDLE_FILE_INFORMATION info;
+  return is_disk_file(fd) &&
+         GetFileInformationByHandle(handle_of(fd), &info) != 0 &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+         info.nNumberOfLinks == 1;
 }
 
 int create_temporary(const std::string& directory, std::string& path) {
@@ -144,10 +184,28 @@ bool sync(int fd) { return _commit(fd) == 0; }
 
 bool close(int fd) { return _close(fd) == 0; }
 
-bool rename_over(const std::string& from, const std::string& to) {
+bool take_identity(int /*fd*/, int /*old_fd*/) {
+  // ReplaceFileW gives the new file the old one's attributes and security.
+  return true;
+}
+
+void give_new_file_mode(int /*fd*/) {
+  // A new file gets the directory's inherited security as it is created.
+}
+
+bool replace(const std::string& from, const std::string& to, bool replacing) {
+  if (replacing) {
+    std::wstring old_file = wide(to);
+    std::wstring new_file = wide(from);
+    if (old_file.empty() || new_file.empty()) return false;
+    return ReplaceFileW(old_file.c_str(), new_file.c_str(), nullptr,
+                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
+  }
   return MoveFileExA(from.c_str(), to.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
+
+bool truncate(int fd) { return !is_disk_file(fd) || _chsize_s(fd, 0) == 0; }
 
 void remove(const std::string& path) { _unlink(path.c_str()); }
 
@@ -167,6 +225,10 @@ std::ptrdiff_t read_some(int fd, char* buffer, std::size_t size) {
       size > kLargestStep ? kLargestStep : static_cast<unsigned int>(size);
   return _read(fd, buffer, chunk);
 }
+
+// Windows has no SIGPIPE: a write to a pipe whose reader has gone fails.
+void hold_broken_pipe() {}
+void release_broken_pipe() {}
 
 }  // namespace platform
 
