@@ -137,11 +137,35 @@ commit_result copy_in_place(const std::string& from, const std::string& path) {
   return read_failed ? commit_result::failed_old_lost : result;
 }
 
+// Signals that would end the process wait from the making of a temporary
+// file to its rename or removal, so that none leaves it behind.
+class held_signals {
+ public:
+  held_signals() { platform::hold_signals(); }
+  ~held_signals() { release(); }
+  held_signals(held_signals&& other) noexcept
+      : held_(std::exchange(other.held_, false)) {}
+  held_signals(const held_signals&) = delete;
+  held_signals& operator=(const held_signals&) = delete;
+  held_signals& operator=(held_signals&&) = delete;
+
+  // A signal that came meanwhile takes effect here.
+  void release() {
+    if (held_) platform::release_signals();
+    held_ = false;
+  }
+
+ private:
+  bool held_ = true;
+};
+
 // A new file beside the old one, renamed over it when complete.
 class by_rename : public file_replacement {
  public:
-  by_rename(std::string path, bool replacing, std::string temp_path, int fd)
-      : path_(std::move(path)),
+  by_rename(std::string path, bool replacing, std::string temp_path, int fd,
+            held_signals held)
+      : held_(std::move(held)),
+        path_(std::move(path)),
         replacing_(replacing),
         temp_path_(std::move(temp_path)),
         file_(fd) {}
@@ -149,6 +173,7 @@ class by_rename : public file_replacement {
     // Closed before it is removed, which Windows requires.
     file_.abandon();
     if (!temp_path_.empty()) platform::remove(temp_path_);
+    held_.release();
   }
   by_rename(const by_rename&) = delete;
   by_rename& operator=(const by_rename&) = delete;
@@ -161,6 +186,7 @@ class by_rename : public file_replacement {
     if (file_.finish()) {
       if (platform::replace(temp_path_, path_, replacing_)) {
         temp_path_.clear();
+        held_.release();
         return commit_result::written;
       }
       // The rename was refused (the file is a mount point, or the directory
@@ -170,10 +196,12 @@ class by_rename : public file_replacement {
     }
     platform::remove(temp_path_);
     temp_path_.clear();
+    held_.release();
     return result;
   }
 
  private:
+  held_signals held_;
   std::string path_;
   bool replacing_;
   std::string temp_path_;
@@ -185,6 +213,7 @@ class by_rename : public file_replacement {
 // the old file has.
 std::unique_ptr<file_replacement> start_by_rename(const std::string& path,
                                                   int old_fd) {
+  held_signals held;
   std::string temp_path;
   int fd = platform::create_temporary(path.substr(0, path.rfind('/') + 1),
                                       temp_path);
@@ -197,7 +226,7 @@ std::unique_ptr<file_replacement> start_by_rename(const std::string& path,
     return nullptr;
   }
   return std::make_unique<by_rename>(path, old_fd >= 0, std::move(temp_path),
-                                     fd);
+                                     fd, std::move(held));
 }
 
 class disk_reader : public file_reader {

@@ -66,6 +66,12 @@ int open_regular_file(const std::string& path);
 // Up to `size` bytes; 0 at the end, -1 on an error.
 std::ptrdiff_t read_some(int fd, char* buffer, std::size_t size);
 
+// While held, a request to end the process (SIGINT, SIGHUP, SIGTERM,
+// SIGQUIT; a console control event on Windows) waits, and takes its usual
+// effect once released. Held while a temporary file exists.
+void hold_signals();
+void release_signals();
+
 // While held, a write to a file whose reader has gone fails instead of
 // ending the process.
 void hold_broken_pipe();

@@ -224,8 +224,22 @@ std::ptrdiff_t read_some(int fd, char* buffer, std::size_t size) {
 }
 
 namespace {
+sigset_t held_before;
 struct sigaction broken_pipe_before;
 }  // namespace
+
+void hold_signals() {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (int number : {SIGINT, SIGHUP, SIGTERM, SIGQUIT}) {
+    sigaddset(&ending, number);
+  }
+  ::sigprocmask(SIG_BLOCK, &ending, &held_before);
+}
+
+// A signal that is pending is delivered before this returns, with its
+// usual effect.
+void release_signals() { ::sigprocmask(SIG_SETMASK, &held_before, nullptr); }
 
 void hold_broken_pipe() {
   struct sigaction ignore = {};

@@ -226,6 +226,36 @@ std::ptrdiff_t read_some(int fd, char* buffer, std::size_t size) {
   return _read(fd, buffer, chunk);
 }
 
+namespace {
+
+// Set while no save holds the console's control events.
+HANDLE released = nullptr;
+
+// Runs on a thread of its own for each event: it waits for the save, and
+// then lets the usual handling (ending the process) go on.
+BOOL WINAPI wait_for_release(DWORD /*event*/) {
+  WaitForSingleObject(released, INFINITE);
+  return FALSE;
+}
+
+}  // namespace
+
+void hold_signals() {
+  if (released == nullptr) {
+    released = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (released == nullptr) return;
+  } else {
+    ResetEvent(released);
+  }
+  SetConsoleCtrlHandler(wait_for_release, TRUE);
+}
+
+void release_signals() {
+  if (released == nullptr) return;
+  SetConsoleCtrlHandler(wait_for_release, FALSE);
+  SetEvent(released);
+}
+
 // Windows has no SIGPIPE: a write to a pipe whose reader has gone fails.
 void hold_broken_pipe() {}
 void release_broken_pipe() {}

@@ -5,6 +5,7 @@ import fcntl
 import os
 import resource
 import select
+import shutil
 import signal
 import stat
 import subprocess
@@ -242,11 +243,10 @@ class KeepTheFileTest(SavedTest):
                 self.assertEqual(os.listdir(elsewhere),
                                  [os.path.basename(target)])
 
-    @POSIX_ONLY
     def test_hard_link_and_device_are_written_in_place(self):
         # Another name for the same file gets the new content as well; a
         # link to a device leaves the device alone.
-        for case in ("hard link", "device"):
+        for case in ("hard link",) + (() if WINDOWS else ("device",)):
             with self.subTest(case=case):
                 directory = self.temp_dir()
                 path = os.path.join(directory, NAME)
@@ -283,6 +283,114 @@ class KeepTheFileTest(SavedTest):
         self.assertEqual(received, report_file([A, B]))
         self.assertTrue(stat.S_ISFIFO(os.lstat(path).st_mode))
         self.assertEqual(os.listdir(directory), [NAME])
+
+
+# How long the flush of a report to disk is held, in microseconds: long
+# enough to send a signal into it.
+FLUSH_DELAY = 2000000
+
+
+def strace_can_delay():
+    """strace is there and may trace a program here (not, say, in a
+    container without the right to ptrace)."""
+    if shutil.which("strace") is None:
+        return False
+    return subprocess.run(
+        ["strace", "-qq", "-o", os.devnull, "-e", "inject=fsync:delay_enter=1",
+         "true"], stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL).returncode == 0
+
+
+@unittest.skipIf(WINDOWS, "POSIX signals: wine gives no way to send a "
+                 "console control event into a save")
+class SignalDuringSaveTest(SavedTest):
+    def test_signal_while_the_report_is_flushed(self):
+        # Each signal is sent while the save is inside fsync, held there by
+        # strace: the program dies of it, but only after the temporary file
+        # is renamed, so that one whole report is there and nothing else.
+        if not strace_can_delay():
+            self.skipTest("strace is missing or may not trace here")
+        new = report_file([A, B])
+        cases = [(number, FOREIGN) for number in (
+            signal.SIGINT, signal.SIGHUP, signal.SIGTERM, signal.SIGQUIT)]
+        cases.append((signal.SIGTERM, None))
+        for number, before in cases:
+            with self.subTest(signal=number.name,
+                              file_before=before is not None):
+                directory = self.temp_dir()
+                path = os.path.join(directory, NAME)
+                if before is not None:
+                    write_file(path, before)
+                status = self.save_with_signal(directory, [A, B], number,
+                                               len(new))
+                self.assertEqual(status, -number)
+                self.assertEqual(os.listdir(directory), [NAME])
+                self.assertIn(read_file(path), (before, new))
+
+    def save_with_signal(self, directory, records, number, size):
+        """Saves `records` in `directory` under strace and sends signal
+        `number` once a temporary file holds all `size` bytes of the report.
+        Gives the exit status (-N for death by signal N)."""
+        typed_in, _ = save_session(records)
+
+        def no_core_file():
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+        tracer = subprocess.Popen(
+            ["strace", "-qq", "-o", os.devnull, "-e", "trace=fsync",
+             "-e", "inject=fsync:delay_enter=%d" % FLUSH_DELAY, "--",
+             *command()],
+            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+            stderr=subprocess.PIPE, cwd=directory, preexec_fn=no_core_file)
+        self.addCleanup(lambda: tracer.poll() is None and tracer.kill())
+        tracer.stdin.write(typed(typed_in + "quit\n"))
+        tracer.stdin.close()
+        program = wait_for(lambda: child_running(tracer.pid, command()[-1]))
+        wait_for(lambda: temporary_file_of_size(directory, size))
+        os.kill(program, number)
+        tracer.wait(timeout=TIMEOUT)
+        return tracer.returncode
+
+
+def wait_for(find):
+    """Calls `find` until it gives something, which it gives."""
+    deadline = time.monotonic() + TIMEOUT
+    while time.monotonic() < deadline:
+        found = find()
+        if found:
+            return found
+        time.sleep(0.005)
+    raise AssertionError("waited in vain")
+
+
+def child_running(pid, program):
+    """The child of process `pid` that runs `program`, if there is one yet
+    (strace starts children of its own first, to try what it can do)."""
+    try:
+        with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+            children = [int(child) for child in f.read().split()]
+    except OSError:
+        return None
+    for child in children:
+        try:
+            if os.path.samefile("/proc/%d/exe" % child, program):
+                return child
+        except OSError:
+            pass
+    return None
+
+
+def temporary_file_of_size(directory, size):
+    """A file beside backup.txt that holds `size` bytes, if there is one."""
+    for name in os.listdir(directory):
+        if name == NAME:
+            continue
+        try:
+            if os.stat(os.path.join(directory, name)).st_size == size:
+                return name
+        except OSError:
+            pass
+    return None
 
 
 class PathTest(SavedTest):
