@@ -91,7 +91,9 @@ int command_loop(console& con, file_system& files, record_list& records) {
     }
     con.write(texts::kCommandPrompt);
   }
-  return con.flush() ? 0 : 1;
+  // Input that could not be read ends the run as a failure, like output that
+  // could not be written.
+  return con.flush() && !con.input_failed() ? 0 : 1;
 }
 
 }  // namespace records_app

@@ -1,5 +1,7 @@
 // student_records: keeps a table of student records at the console.
 
+#include <cstdio>
+
 #include "app/command_loop.h"
 #include "console/console.h"
 #include "system/file_system.h"
@@ -10,5 +12,11 @@ int main() {
   records_app::standard_input in;
   records_app::standard_output out;
   records_app::console con(in, out);
-  return records_app::command_loop(con, records_app::disk_file_system());
+  int status = records_app::command_loop(con, records_app::disk_file_system());
+  if (con.input_failed()) {
+    // Standard output is the user's dialogue; what went wrong goes beside it.
+    std::fprintf(stderr, "student_records: cannot read standard input: %s\n",
+                 records_app::standard_input_error());
+  }
+  return status;
 }

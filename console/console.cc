@@ -23,6 +23,7 @@ bool console::refill() {
   std::ptrdiff_t n = in_.read_some(input_.data(), input_.size());
   if (n <= 0) {
     input_ended_ = true;
+    input_failed_ = n < 0;
     return false;
   }
   read_pos_ = 0;

@@ -62,6 +62,10 @@ class console : public text_writer {
   // the input, so that a program whose user cannot see it stops.
   bool output_failed() const { return output_failed_; }
 
+  // True when the input ended because it could not be read, not because it
+  // was all read.
+  bool input_failed() const { return input_failed_; }
+
  protected:
   void write_bytes(std::string_view bytes) override;
 
@@ -74,6 +78,7 @@ class console : public text_writer {
   std::size_t read_pos_ = 0;
   std::size_t read_end_ = 0;
   bool input_ended_ = false;
+  bool input_failed_ = false;
   std::string output_;
   bool output_failed_ = false;
 };

@@ -308,6 +308,8 @@ std::uint64_t digest_of(const std::vector<model_record>& records) {
   return digest.value();
 }
 
+// The fuzzed input is always read to its end without an error; a failed
+// read, which would give status 1 wherever it came, is tested end to end.
 model_result run_model(std::string_view input) {
   token_reader in(input);
   model_result result;

@@ -1,6 +1,7 @@
 // The disk as the dialogues see it: where the working directory is, and
-// files replaced whole. The real one is disk_file_system(); tests put one in
-// memory in its place and make any step fail.
+// files given a new content, whole where the file can be replaced and in
+// place where it cannot. The real one is disk_file_system(); tests put one
+// in memory in its place and make any step fail.
 
 #ifndef RECORDS_APP_SYSTEM_FILE_SYSTEM_H_
 #define RECORDS_APP_SYSTEM_FILE_SYSTEM_H_
@@ -49,9 +50,9 @@ class file_system {
   // The working directory as an absolute path, or none.
   virtual std::optional<std::string> current_directory() = 0;
 
-  // Starts replacing the file at `path`. None when it cannot be written:
-  // a directory or a read-only file of that name, or no room for the new
-  // content beside it.
+  // Starts giving the file at `path` a new content. None when it cannot be
+  // written: a directory, a read-only file or a FIFO without a reader of
+  // that name, or no file and no room for one.
   virtual std::unique_ptr<file_replacement> replace_file(
       const std::string& path) = 0;
 

@@ -14,15 +14,41 @@ namespace records_app::platform {
 // The working directory as an absolute path, or none.
 std::optional<std::string> working_directory();
 
-// True when `path` could be opened for writing, or does not exist yet: a
-// directory or a read-only file of that name refuses, and so does a FIFO
-// without a reader, instead of blocking.
-bool may_write(const std::string& path);
+// The file that `path` names once symbolic links are followed, as opening it
+// would follow them; it need not exist (a dangling link names its target).
+// None for a loop of links or a link that cannot be read.
+std::optional<std::string> final_path(const std::string& path);
+
+// Opens the existing file at `path` for writing, neither creating nor
+// truncating it, and never blocking: a FIFO without a reader refuses, as do
+// a directory and a read-only file. Gives -1 when it cannot, with `missing`
+// set when there is no file of that name.
+int open_for_writing(const std::string& path, bool& missing);
+
+// Creates the file at `path`, or opens the one there, for writing in place.
+int create_for_writing(const std::string& path);
+
+// True when a new file renamed over this open one takes nothing that
+// writing into it would keep: it is a regular file with no other link.
+bool may_replace(int fd);
 
 // Creates a new, empty file in `directory` (which ends in '/') whose name is
 // no longer than "backup.txt", so that a path that fits leaves room for it.
 // Gives its descriptor and sets `path`, or gives -1.
 int create_temporary(const std::string& directory, std::string& path);
+
+// Gives the temporary file `fd` what the file `old_fd` would lose by being
+// replaced: its owner, group and mode. False when that cannot be done.
+bool take_identity(int fd, int old_fd);
+
+// Gives the temporary file `fd` the mode a newly created file would get.
+void give_new_file_mode(int fd);
+
+// Puts the file `from` in place of `to`, which exists when `replacing`.
+bool replace(const std::string& from, const std::string& to, bool replacing);
+
+// Empties a file opened for writing; a FIFO or a device is left as it is.
+bool truncate(int fd);
 
 bool write_all(int fd, std::string_view bytes);
 
@@ -30,9 +56,6 @@ bool write_all(int fd, std::string_view bytes);
 bool sync(int fd);
 
 bool close(int fd);
-
-// Puts `from` in place of `to`, replacing it.
-bool rename_over(const std::string& from, const std::string& to);
 
 void remove(const std::string& path);
 
@@ -42,6 +65,17 @@ int open_regular_file(const std::string& path);
 
 // Up to `size` bytes; 0 at the end, -1 on an error.
 std::ptrdiff_t read_some(int fd, char* buffer, std::size_t size);
+
+// While held, a request to end the process (SIGINT, SIGHUP, SIGTERM,
+// SIGQUIT; a console control event on Windows) waits, and takes its usual
+// effect once released. Held while a temporary file exists.
+void hold_signals();
+void release_signals();
+
+// While held, a write to a file whose reader has gone fails instead of
+// ending the process.
+void hold_broken_pipe();
+void release_broken_pipe();
 
 }  // namespace records_app::platform
 

@@ -16,7 +16,12 @@ void set_up_process();
 
 // Reads up to `size` bytes of standard input. Gives the count, 0 at the end of
 // the input and -1 on a read error; returns as soon as any bytes are there.
+// An interrupted read is made again, and input opened without blocking is
+// waited for, so that every read blocks until input arrives.
 std::ptrdiff_t read_standard_input(char* buffer, std::size_t size);
+
+// What made the last read of standard input give -1, in words.
+const char* standard_input_error();
 
 // Writes all of `bytes` to standard output. False when the write failed.
 bool write_standard_output(std::string_view bytes);

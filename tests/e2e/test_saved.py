@@ -1,12 +1,15 @@
 """The saved command: backup.txt in the working directory, its exact bytes,
 and the ways a save can fail without harming the report already there."""
 
+import fcntl
 import os
 import resource
 import select
+import shutil
 import signal
 import stat
 import subprocess
+import threading
 import time
 import unittest
 
@@ -17,6 +20,7 @@ from harness import (DELETE_WHICH, EMPTY_LIST, FAREWELL, FIRST_PROMPT, PROMPT,
 
 CANNOT_OPEN = "文件无法打开.\n"
 WRITE_FAILED = "文件写入失败,原有备份未改动.\n"
+WRITE_FAILED_IN_PLACE = "文件写入失败,备份文件可能已不完整.\n"
 NAME = "backup.txt"
 
 A = Record(1, "Li", 20, "M", "2000-01-01", "Road", "123", "88.5")
@@ -26,6 +30,11 @@ B = Record(2, "欧阳小明", 19, "女", "2001-05-06", "人民路", "13800138000
 C = Record(-123456789, "Zhao", -1, "M", "May1999", "Street", "-", "0.5")
 # An earlier report that is no table: whatever was there must go whole.
 FOREIGN = b"an older report\r\nwith two lines, longer than a new one\r\n" * 20
+
+# A report of several pages, for writes that fail part way.
+BIG = [Record(n, "N" * 51, 20, "S" * 9, "b" * 49, "a" * 49, "p" * 49, "75")
+       for n in range(1, 41)]
+FILE_SIZE_LIMIT = 4096
 
 POSIX_ONLY = unittest.skipIf(WINDOWS, "a POSIX file system matter")
 NOBODY = 65534
@@ -158,19 +167,230 @@ class SaveTest(SavedTest):
                 self.assert_only(directory, {NAME: report_file(left)})
 
     @POSIX_ONLY
-    def test_file_gets_the_mode_of_a_newly_created_file(self):
-        for mask, mode_before in ((0o022, None), (0o077, 0o644),
-                                  (0o002, 0o600)):
-            with self.subTest(umask=oct(mask), mode_before=mode_before):
+    def test_new_file_gets_the_umask_mode_and_an_old_one_keeps_its_own(self):
+        # The old file's owner and group stay too; as root the old file can
+        # belong to someone else.
+        owner = (NOBODY, NOBODY) if os.geteuid() == 0 else None
+        for mask, mode_before, owner_before in (
+                (0o022, None, None), (0o077, None, None),
+                (0o077, 0o644, None), (0o002, 0o600, None),
+                (0o022, 0o640, owner), (0o000, 0o4755, owner)):
+            with self.subTest(umask=oct(mask), mode_before=mode_before,
+                              owner_before=owner_before):
                 directory = self.temp_dir()
                 path = os.path.join(directory, NAME)
                 if mode_before is not None:
                     write_file(path, FOREIGN)
+                    if owner_before is not None:
+                        os.chown(path, *owner_before)
                     os.chmod(path, mode_before)
+                before = os.stat(path) if mode_before is not None else None
                 self.saved(directory, [A], saved_line(directory),
-                           preexec_fn=lambda: os.umask(mask))
-                self.assertEqual(stat.S_IMODE(os.stat(path).st_mode),
-                                 0o666 & ~mask)
+                           preexec_fn=lambda mask=mask: os.umask(mask))
+                self.assert_only(directory, {NAME: report_file([A])})
+                after = os.stat(path)
+                if before is None:
+                    self.assertEqual(stat.S_IMODE(after.st_mode),
+                                     0o666 & ~mask)
+                    self.assertEqual((after.st_uid, after.st_gid),
+                                     (os.geteuid(), os.getegid()))
+                else:
+                    self.assertEqual(stat.S_IMODE(after.st_mode), mode_before)
+                    self.assertEqual((after.st_uid, after.st_gid),
+                                     (before.st_uid, before.st_gid))
+
+
+class KeepTheFileTest(SavedTest):
+    """What backup.txt is stays what it was: the save writes the file a
+    name leads to, as opening that name for writing would."""
+
+    @POSIX_ONLY
+    def test_symbolic_link_leads_to_the_file_written(self):
+        # (link in the working directory, target from the link's directory,
+        # target exists before)
+        for case, link, exists in (
+                ("to a file elsewhere", "../elsewhere/report", True),
+                ("dangling", "../elsewhere/new", False),
+                ("by an absolute path", None, True),
+                ("through a second link", "second", True)):
+            with self.subTest(case=case):
+                parent = self.temp_dir()
+                directory = os.path.join(parent, "work")
+                elsewhere = os.path.join(parent, "elsewhere")
+                os.mkdir(directory)
+                os.mkdir(elsewhere)
+                target = os.path.join(elsewhere, "report")
+                if link is None:
+                    link = target
+                elif link == "second":
+                    os.symlink("../elsewhere/report",
+                               os.path.join(directory, "second"))
+                else:
+                    target = os.path.join(directory, link)
+                os.symlink(link, os.path.join(directory, NAME))
+                if exists:
+                    write_file(target, FOREIGN)
+                    os.chmod(target, 0o600)
+                self.saved(directory, [A], saved_line(directory))
+                self.assertTrue(os.path.islink(os.path.join(directory, NAME)),
+                                "backup.txt is no longer a link")
+                self.assertEqual(os.readlink(os.path.join(directory, NAME)),
+                                 link)
+                self.assertEqual(read_file(target), report_file([A]))
+                if exists:
+                    self.assertEqual(stat.S_IMODE(os.stat(target).st_mode),
+                                     0o600)
+                self.assertEqual(os.listdir(elsewhere),
+                                 [os.path.basename(target)])
+
+    def test_hard_link_and_device_are_written_in_place(self):
+        # Another name for the same file gets the new content as well; a
+        # link to a device leaves the device alone.
+        for case in ("hard link",) + (() if WINDOWS else ("device",)):
+            with self.subTest(case=case):
+                directory = self.temp_dir()
+                path = os.path.join(directory, NAME)
+                if case == "hard link":
+                    other = os.path.join(directory, "other.txt")
+                    write_file(other, FOREIGN)
+                    os.link(other, path)
+                    contents = {NAME: report_file([A]),
+                                "other.txt": report_file([A])}
+                else:
+                    os.symlink(os.devnull, path)
+                    contents = {NAME: b""}
+                self.saved(directory, [A], saved_line(directory))
+                self.assert_only(directory, contents)
+                if case == "hard link":
+                    self.assertTrue(os.path.samefile(path, other))
+                else:
+                    self.assertEqual(os.readlink(path), os.devnull)
+                    self.assertTrue(stat.S_ISCHR(os.stat(os.devnull).st_mode))
+
+    @POSIX_ONLY
+    def test_fifo_with_a_reader_is_written_into(self):
+        # The report is far smaller than the FIFO holds, so it is all there
+        # to read once the program has ended.
+        directory = self.temp_dir()
+        path = os.path.join(directory, NAME)
+        os.mkfifo(path)
+        reader = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+        self.addCleanup(os.close, reader)
+        self.saved(directory, [A, B], saved_line(directory))
+        received = b""
+        while chunk := os.read(reader, 65536):
+            received += chunk
+        self.assertEqual(received, report_file([A, B]))
+        self.assertTrue(stat.S_ISFIFO(os.lstat(path).st_mode))
+        self.assertEqual(os.listdir(directory), [NAME])
+
+
+# How long the flush of a report to disk is held, in microseconds: long
+# enough to send a signal into it.
+FLUSH_DELAY = 2000000
+
+
+def strace_can_delay():
+    """strace is there and may trace a program here (not, say, in a
+    container without the right to ptrace)."""
+    if shutil.which("strace") is None:
+        return False
+    return subprocess.run(
+        ["strace", "-qq", "-o", os.devnull, "-e", "inject=fsync:delay_enter=1",
+         "true"], stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL).returncode == 0
+
+
+@unittest.skipIf(WINDOWS, "POSIX signals: wine gives no way to send a "
+                 "console control event into a save")
+class SignalDuringSaveTest(SavedTest):
+    def test_signal_while_the_report_is_flushed(self):
+        # Each signal is sent while the save is inside fsync, held there by
+        # strace: the program dies of it, but only after the temporary file
+        # is renamed, so that one whole report is there and nothing else.
+        if not strace_can_delay():
+            self.skipTest("strace is missing or may not trace here")
+        new = report_file([A, B])
+        cases = [(number, FOREIGN) for number in (
+            signal.SIGINT, signal.SIGHUP, signal.SIGTERM, signal.SIGQUIT)]
+        cases.append((signal.SIGTERM, None))
+        for number, before in cases:
+            with self.subTest(signal=number.name,
+                              file_before=before is not None):
+                directory = self.temp_dir()
+                path = os.path.join(directory, NAME)
+                if before is not None:
+                    write_file(path, before)
+                status = self.save_with_signal(directory, [A, B], number,
+                                               len(new))
+                self.assertEqual(status, -number)
+                self.assertEqual(os.listdir(directory), [NAME])
+                self.assertIn(read_file(path), (before, new))
+
+    def save_with_signal(self, directory, records, number, size):
+        """Saves `records` in `directory` under strace and sends signal
+        `number` once a temporary file holds all `size` bytes of the report.
+        Gives the exit status (-N for death by signal N)."""
+        typed_in, _ = save_session(records)
+
+        def no_core_file():
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+        tracer = subprocess.Popen(
+            ["strace", "-qq", "-o", os.devnull, "-e", "trace=fsync",
+             "-e", "inject=fsync:delay_enter=%d" % FLUSH_DELAY, "--",
+             *command()],
+            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+            stderr=subprocess.PIPE, cwd=directory, preexec_fn=no_core_file)
+        self.addCleanup(lambda: tracer.poll() is None and tracer.kill())
+        tracer.stdin.write(typed(typed_in + "quit\n"))
+        tracer.stdin.close()
+        program = wait_for(lambda: child_running(tracer.pid, command()[-1]))
+        wait_for(lambda: temporary_file_of_size(directory, size))
+        os.kill(program, number)
+        tracer.wait(timeout=TIMEOUT)
+        return tracer.returncode
+
+
+def wait_for(find):
+    """Calls `find` until it gives something, which it gives."""
+    deadline = time.monotonic() + TIMEOUT
+    while time.monotonic() < deadline:
+        found = find()
+        if found:
+            return found
+        time.sleep(0.005)
+    raise AssertionError("waited in vain")
+
+
+def child_running(pid, program):
+    """The child of process `pid` that runs `program`, if there is one yet
+    (strace starts children of its own first, to try what it can do)."""
+    try:
+        with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+            children = [int(child) for child in f.read().split()]
+    except OSError:
+        return None
+    for child in children:
+        try:
+            if os.path.samefile("/proc/%d/exe" % child, program):
+                return child
+        except OSError:
+            pass
+    return None
+
+
+def temporary_file_of_size(directory, size):
+    """A file beside backup.txt that holds `size` bytes, if there is one."""
+    for name in os.listdir(directory):
+        if name == NAME:
+            continue
+        try:
+            if os.stat(os.path.join(directory, name)).st_size == size:
+                return name
+        except OSError:
+            pass
+    return None
 
 
 class PathTest(SavedTest):
@@ -262,42 +482,105 @@ class FailureTest(SavedTest):
 
     @POSIX_ONLY
     def test_places_without_the_right_to_write(self):
-        # The report is only ever replaced whole, through a new file in the
-        # same directory: where the directory may not be written, nothing is,
-        # even when backup.txt itself could be.
-        for case, file_mode, directory_mode in (
-                ("read-only file", 0o444, 0o755),
-                ("read-only directory", None, 0o555),
-                ("writable file in a read-only directory", 0o644, 0o555)):
+        # A file that cannot be written is left alone; a writable one in a
+        # directory that takes no new file is written in place.
+        for case, file_mode, directory_mode, saves in (
+                ("read-only file", 0o444, 0o755, False),
+                ("read-only directory", None, 0o555, False),
+                ("writable file in a read-only directory", 0o640, 0o555,
+                 True)):
             with self.subTest(case=case):
                 directory = self.temp_dir()
                 path = os.path.join(directory, NAME)
                 contents = {}
                 if file_mode is not None:
                     write_file(path, FOREIGN)
-                    contents[NAME] = FOREIGN
+                    contents[NAME] = report_file([A]) if saves else FOREIGN
                 run_args = self.unprivileged(
                     directory, *([path] if file_mode is not None else []))
                 if file_mode is not None:
                     os.chmod(path, file_mode)
                 os.chmod(directory, directory_mode)
                 self.addCleanup(os.chmod, directory, 0o755)
-                self.run_unprivileged(self.saved, directory, [A], CANNOT_OPEN,
-                                      **run_args)
+                self.run_unprivileged(
+                    self.saved, directory, [A],
+                    saved_line(directory) if saves else CANNOT_OPEN,
+                    **run_args)
                 self.assert_only(directory, contents)
                 if file_mode is not None:
                     self.assertEqual(stat.S_IMODE(os.stat(path).st_mode),
                                      file_mode)
 
     @POSIX_ONLY
+    def test_file_of_another_user_in_a_sticky_directory(self):
+        # As in /tmp: root's file, writable by all, in a directory where
+        # only a file's owner may rename it. nobody writes it in place, and
+        # it stays root's.
+        if os.geteuid() != 0:
+            self.skipTest("needs root, to run the program as nobody")
+        parent = self.temp_dir()
+        os.chmod(parent, 0o755)
+        directory = os.path.join(parent, "tmp")
+        os.mkdir(directory)
+        os.chmod(directory, 0o1777)
+        path = os.path.join(directory, NAME)
+        write_file(path, FOREIGN)
+        os.chmod(path, 0o666)
+        self.run_unprivileged(self.saved, directory, [A],
+                              saved_line(directory), **self.unprivileged())
+        self.assert_only(directory, {NAME: report_file([A])})
+        after = os.stat(path)
+        self.assertEqual((after.st_uid, stat.S_IMODE(after.st_mode)),
+                         (0, 0o666))
+
+    @POSIX_ONLY
+    def test_file_that_cannot_be_renamed_over(self):
+        # A file mounted over backup.txt (as a container mounts one) refuses
+        # the rename with EBUSY once the new content is complete; the
+        # content then goes into the file itself.
+        directory = self.temp_dir()
+        path = os.path.join(directory, NAME)
+        source = os.path.join(self.temp_dir(), "mounted")
+        write_file(source, FOREIGN)
+        write_file(path, b"")
+        if not mount(["--bind", source, path]):
+            self.skipTest("cannot bind-mount a file here")
+        self.addCleanup(unmount, path)
+        self.saved(directory, [A, B], saved_line(directory))
+        self.assert_only(directory, {NAME: report_file([A, B])})
+        self.assertEqual(read_file(source), report_file([A, B]))
+
+    @POSIX_ONLY
+    def test_file_system_without_a_free_inode(self):
+        # No temporary file can be made: a backup.txt that is there is
+        # written in place; none cannot be created.
+        for exists in (True, False):
+            with self.subTest(file_before=exists):
+                directory = self.temp_dir()
+                if not mount(["-t", "tmpfs", "-o", "size=1m,nr_inodes=8",
+                              "tmpfs", directory]):
+                    self.skipTest("cannot mount a small tmpfs here")
+                self.addCleanup(unmount, directory)
+                contents = fill_inodes(directory)
+                if exists:
+                    # Its inode is made free by the removal of a filler.
+                    os.remove(os.path.join(directory, "filler0"))
+                    del contents["filler0"]
+                    write_file(os.path.join(directory, NAME), FOREIGN)
+                    contents[NAME] = report_file([A])
+                with self.assertRaises(OSError):
+                    write_file(os.path.join(directory, "probe"), b"")
+                self.saved(directory, [A],
+                           saved_line(directory) if exists else CANNOT_OPEN)
+                self.assert_only(directory, contents)
+
+    @POSIX_ONLY
     def test_write_failing_part_way_keeps_the_earlier_report(self):
         # A file-size limit stops the write after its first bytes. The
         # program must not die of SIGXFSZ either, whether or not its caller
         # ignores it. (Under wine the limit would bind wine's server too.)
-        limit = 4096
-        big = [Record(n, "N" * 51, 20, "S" * 9, "b" * 49, "a" * 49, "p" * 49,
-                      "75")
-               for n in range(1, 41)]
+        limit = FILE_SIZE_LIMIT
+        big = BIG
         self.assertGreater(len(report_file(big)), 2 * limit)
 
         for before in (FOREIGN, None):
@@ -319,6 +602,48 @@ class FailureTest(SavedTest):
                                preexec_fn=limit_file_size,
                                restore_signals=False)
                     self.assert_only(directory, contents)
+
+    @POSIX_ONLY
+    def test_write_failing_in_place_does_not_claim_the_report_is_intact(self):
+        # A second name keeps the file from being replaced; a file-size
+        # limit then stops the writing into it after its first bytes.
+        report = report_file(BIG)
+        directory = self.temp_dir()
+        other = os.path.join(directory, "other.txt")
+        write_file(other, FOREIGN)
+        os.link(other, os.path.join(directory, NAME))
+
+        def limit_file_size():
+            resource.setrlimit(resource.RLIMIT_FSIZE,
+                               (FILE_SIZE_LIMIT, FILE_SIZE_LIMIT))
+            signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
+
+        self.saved(directory, BIG, WRITE_FAILED_IN_PLACE,
+                   preexec_fn=limit_file_size, restore_signals=False)
+        self.assert_only(directory, {NAME: report[:FILE_SIZE_LIMIT],
+                                     "other.txt": report[:FILE_SIZE_LIMIT]})
+
+    @POSIX_ONLY
+    def test_fifo_whose_reader_goes_away(self):
+        # The reader takes the first bytes and goes: the program is not
+        # ended by SIGPIPE, and says the report may be incomplete.
+        directory = self.temp_dir()
+        path = os.path.join(directory, NAME)
+        os.mkfifo(path)
+        reader = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+        # A small FIFO, so that the report cannot fit in it whole.
+        fcntl.fcntl(reader, fcntl.F_SETPIPE_SZ, 4096)
+        self.assertGreater(len(report_file(BIG)), 2 * 4096)
+        first = []
+        taker = threading.Thread(target=take_first_bytes,
+                                 args=(reader, first))
+        taker.start()
+        try:
+            self.saved(directory, BIG, WRITE_FAILED_IN_PLACE)
+        finally:
+            taker.join(TIMEOUT)
+        self.assertTrue(report_file(BIG).startswith(first[0]))
+        self.assertTrue(stat.S_ISFIFO(os.lstat(path).st_mode))
 
     def test_working_directory_removed_while_running(self):
         parent = self.temp_dir()
@@ -344,6 +669,51 @@ class FailureTest(SavedTest):
         self.assertEqual(output, expected)
         self.assertEqual(proc.returncode, 0, errors)
         self.assertEqual(os.listdir(parent), [])
+
+
+def take_first_bytes(fd, first):
+    """Reads the first bytes a writer puts into the FIFO `fd`, then closes
+    it."""
+    deadline = time.monotonic() + TIMEOUT
+    try:
+        while time.monotonic() < deadline:
+            select.select([fd], [], [], 0.1)
+            try:
+                chunk = os.read(fd, 100)
+            except BlockingIOError:
+                continue
+            if chunk:
+                first.append(chunk)
+                return
+            time.sleep(0.01)  # no writer yet
+    finally:
+        os.close(fd)
+
+
+def mount(args):
+    """Runs mount(8) with `args`; False where mounting is not allowed."""
+    try:
+        return subprocess.run(["mount", *args], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0
+    except OSError:
+        return False
+
+
+def unmount(path):
+    subprocess.run(["umount", path], check=True)
+
+
+def fill_inodes(directory):
+    """Makes empty files in `directory` until its file system has no free
+    inode. Gives what it made, name to content."""
+    made = {}
+    while True:
+        name = "filler%d" % len(made)
+        try:
+            write_file(os.path.join(directory, name), b"")
+        except OSError:
+            return made
+        made[name] = b""
 
 
 def read_until(proc, end):

@@ -20,8 +20,9 @@ struct run_result {
   std::string output;
 };
 
-run_result run(const std::string& input) {
+run_result run(const std::string& input, bool read_fails = false) {
   memory_source in(input);
+  if (read_fails) in.fail_after_bytes();
   memory_sink out;
   testing::memory_file_system files;
   int status;
@@ -50,6 +51,18 @@ TEST(CommandLoop, ExitStatusTellsWhereTheInputEnded) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(run(c.input).status, c.status) << c.input;
+  }
+}
+
+TEST(CommandLoop, AReadErrorEndsTheRunWithStatus1AndTheSameOutput) {
+  // Wherever it happens, at the command prompt or inside a dialogue; the
+  // user sees what the end of the input would have shown.
+  for (const char* input :
+       {"", "help show", "add", "creat", "creat 1 Li", "saved"}) {
+    run_result ended = run(input);
+    run_result failed = run(input, /*read_fails=*/true);
+    EXPECT_EQ(failed.status, 1) << input;
+    EXPECT_EQ(failed.output, ended.output) << input;
   }
 }
 

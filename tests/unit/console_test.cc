@@ -72,5 +72,22 @@ TEST(Console, ReadingStopsOnceOutputCannotBeDelivered) {
   EXPECT_LE(in.reads(), 1u);
 }
 
+TEST(Console, TellsAReadErrorFromTheEndOfTheInput) {
+  for (bool fails : {false, true}) {
+    memory_source in("ab ");
+    if (fails) in.fail_after_bytes();
+    memory_sink out;
+    console con(in, out);
+    EXPECT_EQ(read_command_word(con), "ab");
+    EXPECT_FALSE(con.input_failed());
+    EXPECT_FALSE(read_command_word(con).has_value());
+    EXPECT_EQ(con.input_failed(), fails);
+    // Once ended, the input stays ended: nothing is read again.
+    std::size_t reads = in.reads();
+    EXPECT_EQ(con.peek(), -1);
+    EXPECT_EQ(in.reads(), reads);
+  }
+}
+
 }  // namespace
 }  // namespace records_app

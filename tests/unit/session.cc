@@ -7,6 +7,7 @@ namespace records_app::testing {
 
 std::ptrdiff_t memory_source::read_some(char* buffer, std::size_t size) {
   ++reads_;
+  if (fail_ && pos_ == bytes_.size()) return -1;
   std::size_t n = std::min({size, chunk_, bytes_.size() - pos_});
   std::memcpy(buffer, bytes_.data() + pos_, n);
   pos_ += n;

@@ -19,9 +19,13 @@ class memory_source : public byte_source {
   std::ptrdiff_t read_some(char* buffer, std::size_t size) override;
   std::size_t reads() const { return reads_; }
 
+  // After its bytes, every read fails instead of finding the end.
+  void fail_after_bytes() { fail_ = true; }
+
  private:
   std::string bytes_;
   std::size_t chunk_;
+  bool fail_ = false;
   std::size_t pos_ = 0;
   std::size_t reads_ = 0;
 };
