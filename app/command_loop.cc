@@ -14,6 +14,7 @@
 #include "dialogues/delete_dialogue.h"
 #include "dialogues/dialogue_end.h"
 #include "dialogues/save_dialogue.h"
+#include "dialogues/search_dialogue.h"
 #include "output/record_table.h"
 
 namespace records_app {
@@ -45,6 +46,7 @@ dialogue_end run_show(session& s) {
 dialogue_end run_saved(session& s) {
   return save_report(s.con, s.records, s.files);
 }
+dialogue_end run_search(session& s) { return search_records(s.con, s.records); }
 dialogue_end run_help(session& s) {
   print_help(s.con);
   return dialogue_end::done;
@@ -58,7 +60,7 @@ constexpr std::array<command, 10> kCommands = {{
     {"add", run_add},
     {"change", run_change},
     {"del", run_del},
-    {"search", run_nothing},
+    {"search", run_search},
     {"show", run_show},
     {"saved", run_saved},
     {"backup", run_nothing},

@@ -1,6 +1,6 @@
 // The fixed texts of the record dialogues: the entry form's prompts, the
-// create, add, change, delete and save dialogues' questions and messages,
-// and the change dialogue's field menu.
+// create, add, change, delete, search, save and backup dialogues' questions
+// and messages, and the field menu that change and search share.
 
 #ifndef RECORDS_APP_DIALOGUES_DIALOGUE_TEXTS_H_
 #define RECORDS_APP_DIALOGUES_DIALOGUE_TEXTS_H_
@@ -92,6 +92,28 @@ inline constexpr std::string_view kDeleteEmptyList =
     "数据库为空,请先创建数据库[提示:creat命令可以创建一个新的数据库]\n";
 inline constexpr std::string_view kDeleteNoSuchRecord =
     "当前数据库并没有这个记录.\n";
+
+// Searching. The menu is this line, then the field menu from its second
+// line on.
+inline constexpr std::string_view kSearchNeedsList =
+    "请先创建数据库,再进行记录查询.\n";
+inline constexpr std::string_view kSearchMenuFirst =
+    "需要查询,学号请输入[number].\n";
+// The question for the value searched for, in the order of the field words.
+inline constexpr std::array<std::string_view, 8> kSearchValuePrompts = {
+    "请输入要查询的学号->",
+    "请输入要查询的姓名->",
+    "请输入要查询的年龄->",
+    "请输入要查询的性别->",
+    "请输入要查询的出生日期->",
+    "请输入要查询的地址->",
+    "请输入要查询的电话号码  /  手机号码->",
+    "请输入要查询的成绩->",
+};
+// The number of records found, in decimal, stands between these two.
+inline constexpr std::string_view kFoundBefore = "共找到";
+inline constexpr std::string_view kFoundAfter = "条记录.\n";
+inline constexpr std::string_view kNothingFound = kDeleteNoSuchRecord;
 
 // Saving the report.
 inline constexpr std::string_view kSaveQuestion =

@@ -33,7 +33,7 @@ from harness import (ADD_NEEDS_LIST, ASK_NUMBER, CHANGE_DONE, CHANGE_FOUND,
                      FIELD_WRONG, FORM_PROMPTS, GO_ON, HELP_TEMPLATE,
                      NEW_VALUE, NOT_A_NUMBER, PROMPT, RECREATE_CANCELLED,
                      RECREATE_QUESTION, RECREATE_WRONG, RECREATING,
-                     SAVE_QUESTION, UNKNOWN, banner, build_date, gbk, readable,
+                     SAVE_QUESTION, SEARCH_NEEDS_LIST, UNKNOWN, banner, build_date, gbk, readable,
                      row, table, too_long)
 
 # Stands for the report's path, which depends on the working directory.
@@ -249,7 +249,7 @@ EMPTY_SESSION = (
      choice("1", EMPTY_LIST + PROMPT, saves="", separator="\r\n"),
      command("creat", CREATE_TITLE + ASK_NUMBER, separator="\r\n"),
      choice("0", CREATE_CANCELLED + PROMPT, separator="\r\n"),
-     command("search", PROMPT, separator="\r\n"),
+     command("search", SEARCH_NEEDS_LIST + PROMPT, separator="\r\n"),
      command("backup", PROMPT, separator="\r\n"),
      command("Creat", CREATE_TITLE + ASK_NUMBER, separator="\r\n")]
     + _minus_record()
