@@ -9,6 +9,7 @@
 #include "app/screens.h"
 #include "console/console_reading.h"
 #include "console/find_word.h"
+#include "dialogues/backup_dialogue.h"
 #include "dialogues/change_dialogue.h"
 #include "dialogues/create_dialogue.h"
 #include "dialogues/delete_dialogue.h"
@@ -51,8 +52,9 @@ dialogue_end run_help(session& s) {
   print_help(s.con);
   return dialogue_end::done;
 }
-// Listed on the screens, with no action of their own yet.
-dialogue_end run_nothing(session& /*s*/) { return dialogue_end::done; }
+dialogue_end run_backup(session& s) {
+  return backup_command(s.con, s.records, s.files);
+}
 
 // In the order they are compared.
 constexpr std::array<command, 10> kCommands = {{
@@ -63,7 +65,7 @@ constexpr std::array<command, 10> kCommands = {{
     {"search", run_search},
     {"show", run_show},
     {"saved", run_saved},
-    {"backup", run_nothing},
+    {"backup", run_backup},
     {"quit", nullptr},
     {"help", run_help},
 }};

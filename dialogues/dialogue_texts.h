@@ -129,6 +129,33 @@ inline constexpr std::string_view kWriteFailedInPlace =
 inline constexpr std::string_view kSavedBefore = "备份成功.备份文件位于";
 inline constexpr std::string_view kSavedAfter = "\n";
 
+// Backing up and restoring the list; the messages about the file are the
+// report's.
+inline constexpr std::string_view kBackupQuestion =
+    "输入1备份数据库,输入2从备份恢复数据库,输入0取消\n";
+inline constexpr std::string_view kBackupPrompt = kChoicePrompt;
+inline constexpr std::string_view kDataFileName = "students.csv";
+inline constexpr std::string_view kRestoreQuestion =
+    "是否用备份替换当前数据库?[温馨提示]原有数据将会全部消失\n";
+inline constexpr std::string_view kRestoreChoices = kRecreateChoices;
+inline constexpr std::string_view kRestorePrompt = kRecreatePrompt;
+inline constexpr std::string_view kRestoreCancelled = kRecreateCancelled;
+inline constexpr std::string_view kRestoreWrongAnswer = kRecreateWrongAnswer;
+// The number of records restored stands between these two.
+inline constexpr std::string_view kRestoredBefore = "恢复成功,共";
+inline constexpr std::string_view kRestoredAfter = "条记录.\n";
+// A damaged file: the line's number and what is wrong in it stand between
+// these three.
+inline constexpr std::string_view kDamagedBefore = "备份文件第";
+inline constexpr std::string_view kDamagedBetween = "行的";
+inline constexpr std::string_view kDamagedAfter = "有误,没有恢复任何记录.\n";
+inline constexpr std::string_view kDamagedHeader = "表头";
+inline constexpr std::string_view kDamagedFieldCount = "项数";
+// The wrong field, in the order of the record.
+inline constexpr std::array<std::string_view, 8> kFieldLabels = {
+    "学号", "姓名", "年龄", "性别", "出生年月", "住址", "电话号码", "成绩",
+};
+
 }  // namespace records_app::texts
 
 #endif  // RECORDS_APP_DIALOGUES_DIALOGUE_TEXTS_H_

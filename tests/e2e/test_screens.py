@@ -11,12 +11,12 @@ import threading
 import time
 import unittest
 
-from harness import (ADD_NEEDS_LIST, ASK_NUMBER, CHANGE_NEEDS_LIST,
-                     CREATE_CANCELLED, CREATE_TITLE, DELETE_EMPTY,
-                     DELETE_WHICH, EMPTY_LIST, FAREWELL, FIRST_PROMPT, PROGRAM,
-                     PROMPT, SAVE_QUESTION, SEARCH_NEEDS_LIST, TIMEOUT,
-                     UNKNOWN, SessionTest, banner, build_date, command, gbk,
-                     help_screen, readable, run)
+from harness import (ADD_NEEDS_LIST, ASK_NUMBER, BACKUP_QUESTION,
+                     CHANGE_NEEDS_LIST, CREATE_CANCELLED, CREATE_TITLE,
+                     DELETE_EMPTY, DELETE_WHICH, EMPTY_LIST, FAREWELL,
+                     FIRST_PROMPT, PROGRAM, PROMPT, SAVE_QUESTION,
+                     SEARCH_NEEDS_LIST, TIMEOUT, UNKNOWN, SessionTest, banner,
+                     build_date, command, gbk, help_screen, readable, run)
 
 CREAT_CANCELLED_AT_ONCE = CREATE_TITLE + ASK_NUMBER + CREATE_CANCELLED
 WHITESPACE = [b"\t", b"\n", b"\v", b"\f", b"\r", b" "]
@@ -86,7 +86,7 @@ class ScreensTest(SessionTest):
             ("SEARCH", SEARCH_NEEDS_LIST),
             ("sHoW", EMPTY_LIST),
             ("SAVED 0", SAVE_QUESTION),
-            ("BackUp", ""),
+            ("BackUp 0", BACKUP_QUESTION),
             ("HELP", help_screen(date)),
         ]
         self.session(words(*(typed for typed, _ in cases), "QuIt"),
