@@ -250,12 +250,25 @@ class WriteFailureTest(BackupTest):
         self.assertEqual(os.listdir(os.path.join(directory, NAME)), [])
 
     def test_a_path_longer_than_259_bytes(self):
+        # Exactly 260 bytes: wine starts a program whose directory is much
+        # longer than Windows allows in another directory instead.
         directory = os.path.realpath(self.temp_dir())
-        while len(data_path(directory)) <= 259:
-            directory = os.path.join(directory, "d" * 50)
+        missing = 260 - len(data_path(directory))
+        while missing > 0:
+            # Each level adds a separator and a name of 1 to 100 bytes.
+            size = min(100, missing - 1)
+            if missing - (size + 1) == 1:
+                size -= 1
+            directory = os.path.join(directory, "d" * size)
+            missing -= size + 1
         os.makedirs(directory)
-        self.backup_fails(directory, [A], CANNOT_OPEN)
-        self.assert_only(directory, {})
+        self.assertEqual(len(data_path(directory)), 260)
+        for answer in ("1", "2"):
+            with self.subTest(answer=answer):
+                self.session(creat_input([A]) + "backup\n%s\nquit\n" % answer,
+                             creat_output([A]) + PROMPT + BACKUP_QUESTION
+                             + CANNOT_OPEN + PROMPT + FAREWELL, cwd=directory)
+                self.assert_only(directory, {})
 
     def unprivileged(self, *paths):
         """As root, the program runs as nobody, who owns `paths`."""
