@@ -86,35 +86,29 @@ class student_file_reader {
   void real_byte(char c);
   bool real_value(float& value) const;
 
+  // Ordered by alignment, widest first, so that no padding is wasted.
   record_list& into_;
-  state state_ = state::reading;
+  decimal_digits digits_;  // the score's digits
   file_fault fault_;
-
   std::size_t line_ = 1;
+  std::size_t header_matched_ = 0;
+  std::size_t field_length_ = 0;  // bytes of the field being read
+  std::int64_t magnitude_ = 0;    // number and age
+  std::int64_t exponent_ = 0;     // score
+  student_record record_;         // the line being read
+  int field_ = 0;                 // its fields so far
+  int first_wrong_ = kFieldCount;
+  state state_ = state::reading;
+  quoting quoting_ = quoting::none;
+  real_part real_part_ = real_part::start;
   bool line_has_bytes_ = false;
   bool pending_cr_ = false;
-  std::size_t header_matched_ = 0;
-
-  // The line being read: its fields so far and the first wrong one.
-  int field_ = 0;
-  int first_wrong_ = kFieldCount;
-  quoting quoting_ = quoting::none;
-  student_record record_;
-
-  // The field being read.
   bool field_wrong_ = false;
-  std::size_t field_length_ = 0;
-  // Number and age.
   bool negative_ = false;
   bool any_digit_ = false;
-  std::int64_t magnitude_ = 0;
-  // Score.
-  real_part real_part_ = real_part::start;
   bool real_bad_ = false;
-  decimal_digits digits_;
   bool exponent_negative_ = false;
-  std::int64_t exponent_ = 0;
-  char head_[4] = {};  // its first bytes, to tell "inf" and "-inf"
+  char head_[4] = {};  // the score's first bytes, to tell "inf" and "-inf"
 };
 
 }  // namespace records_app
