@@ -41,11 +41,48 @@ constexpr std::int64_t kMagnitudeCap = std::int64_t{1} << 40;
 student_file_reader::student_file_reader(record_list& into) : into_(into) {}
 
 bool student_file_reader::take(std::string_view bytes) {
-  for (char c : bytes) {
-    if (state_ != state::reading) return false;
-    take_byte(c);
+  const char* p = bytes.data();
+  const char* end = p + bytes.size();
+  while (p != end && state_ == state::reading) {
+    // Most bytes of a file stand in texts: a run of them up to the next
+    // byte that quoting or a line end gives a meaning goes in at once.
+    if (in_text_run()) {
+      const char* stop = std::find_if(p, end, [](char c) {
+        return c == kFieldSeparator || c == kQuote || c == '\r' || c == '\n';
+      });
+      if (stop != p) {
+        text_run(p, static_cast<std::size_t>(stop - p));
+        p = stop;
+        continue;
+      }
+    }
+    take_byte(*p++);
   }
   return state_ == state::reading;
+}
+
+bool student_file_reader::in_text_run() const {
+  if (pending_cr_ || line_ == 1 || !line_has_bytes_) return false;
+  if (quoting_ != quoting::unquoted && quoting_ != quoting::quoted) {
+    return false;
+  }
+  if (field_ >= kFieldCount || field_wrong_) return true;
+  auto f = static_cast<record_field>(field_);
+  return f != record_field::number && f != record_field::age &&
+         f != record_field::score;
+}
+
+void student_file_reader::text_run(const char* bytes, std::size_t n) {
+  if (field_ < kFieldCount && !field_wrong_) {
+    std::span<char> text = text_field(record_, field_);
+    if (field_length_ + n >= text.size() ||
+        std::memchr(bytes, '\0', n) != nullptr) {
+      field_wrong_ = true;
+    } else {
+      std::memcpy(text.data() + field_length_, bytes, n);
+    }
+  }
+  field_length_ += n;
 }
 
 bool student_file_reader::finish() {

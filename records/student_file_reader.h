@@ -71,6 +71,8 @@ class student_file_reader {
   enum class quoting { none, unquoted, quoted, after_quote };
   enum class real_part { start, whole, fraction, exponent_sign, exponent };
 
+  bool in_text_run() const;
+  void text_run(const char* bytes, std::size_t n);
   void take_byte(char c);
   void line_byte(char c);
   void field_byte(char c);
