@@ -174,7 +174,8 @@ void student_file_reader::line_byte(char c) {
   }
   if (c == kFieldSeparator) {
     end_field();
-    ++field_;
+    // Past the eighth field, only that there are more counts.
+    if (field_ < kFieldCount) ++field_;
     start_field();
     return;
   }
