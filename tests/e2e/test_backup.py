@@ -89,18 +89,20 @@ class BackupTest(SessionTest):
             self.assertEqual(read_file(os.path.join(directory, name)), data,
                              name)
 
-    def restore(self, directory, outcome, records=(), answers=""):
-        """Restores in `directory` into a list made of `records`, with
-        `answers` to the question, and checks the whole output; `outcome` is
-        what follows the backup question. Then shows the list."""
-        typed = (creat_input(records) if records else "")
-        written = (creat_output(records) + PROMPT if records else "")
-        return typed + "backup\n2\n" + answers, written + BACKUP_QUESTION \
-            + outcome + PROMPT
+    def restore_session(self, outcome, records=(), answers=""):
+        """Input and expected output of a restore into a list made of
+        `records`, with `answers` to the question; `outcome` is what follows
+        the backup question."""
+        typed = creat_input(records) if records else ""
+        written = creat_output(records) + PROMPT if records else ""
+        return (typed + "backup\n2\n" + answers,
+                written + BACKUP_QUESTION + outcome + PROMPT)
 
     def check_restore(self, directory, outcome, shown, records=(),
                       answers=""):
-        typed, written = self.restore(directory, outcome, records, answers)
+        """Runs the restore in `directory`, then show, which must write
+        `shown`, and checks the whole output."""
+        typed, written = self.restore_session(outcome, records, answers)
         self.session(typed + "show\nquit\n",
                      written + shown + PROMPT + FAREWELL, cwd=directory)
 
@@ -182,7 +184,7 @@ class BackUpAndRestoreTest(BackupTest):
     def test_input_ending_at_the_question_changes_nothing(self):
         directory = self.temp_dir()
         write_file(os.path.join(directory, NAME), FILE_OF_RECORDS)
-        typed, written = self.restore(directory, CONFIRM, records=[A])
+        typed, written = self.restore_session(CONFIRM, records=[A])
         self.session(typed, written[:-len(PROMPT)], status=1, cwd=directory)
 
 

@@ -375,10 +375,13 @@ TEST(Restore, ReadsTheFileAPieceAtATime) {
     record_list records;
     backup("2", records, files);
     ASSERT_EQ(records.size(), 5000u) << chunk;
-    const student_record& last = *std::prev(records.end());
-    EXPECT_EQ(last.number, 4999);
-    EXPECT_STREQ(last.name, "N,\"4999");
-    EXPECT_EQ(last.score, 4999.5f);
+    int i = 0;
+    for (const student_record& r : records) {
+      ASSERT_EQ(r.number, i) << chunk;
+      ASSERT_EQ(std::string(r.name), "N,\"" + std::to_string(i));
+      ASSERT_EQ(r.score, static_cast<float>(i) + 0.5f);
+      ++i;
+    }
   }
 }
 
