@@ -9,11 +9,13 @@
 #include "app/screens.h"
 #include "console/console_reading.h"
 #include "console/find_word.h"
+#include "dialogues/backup_dialogue.h"
 #include "dialogues/change_dialogue.h"
 #include "dialogues/create_dialogue.h"
 #include "dialogues/delete_dialogue.h"
 #include "dialogues/dialogue_end.h"
 #include "dialogues/save_dialogue.h"
+#include "dialogues/search_dialogue.h"
 #include "output/record_table.h"
 
 namespace records_app {
@@ -45,12 +47,14 @@ dialogue_end run_show(session& s) {
 dialogue_end run_saved(session& s) {
   return save_report(s.con, s.records, s.files);
 }
+dialogue_end run_search(session& s) { return search_records(s.con, s.records); }
 dialogue_end run_help(session& s) {
   print_help(s.con);
   return dialogue_end::done;
 }
-// Listed on the screens, with no action of their own yet.
-dialogue_end run_nothing(session& /*s*/) { return dialogue_end::done; }
+dialogue_end run_backup(session& s) {
+  return backup_command(s.con, s.records, s.files);
+}
 
 // In the order they are compared.
 constexpr std::array<command, 10> kCommands = {{
@@ -58,10 +62,10 @@ constexpr std::array<command, 10> kCommands = {{
     {"add", run_add},
     {"change", run_change},
     {"del", run_del},
-    {"search", run_nothing},
+    {"search", run_search},
     {"show", run_show},
     {"saved", run_saved},
-    {"backup", run_nothing},
+    {"backup", run_backup},
     {"quit", nullptr},
     {"help", run_help},
 }};

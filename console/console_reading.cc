@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/reading_texts.h"
+#include "records/decimal_number.h"
 
 namespace records_app {
 
@@ -35,56 +36,6 @@ void discard_token(console& con) {
 void refuse_number(console& con) {
   discard_token(con);
   con.write(texts::kNotANumber);
-}
-
-// A decimal number's significant digits and where its point stands:
-// value = 0.d1d2d3... * 10^point. More digits than a float could ever need
-// are kept; any nonzero digit after them only decides a rounding, so a
-// single '1' stands for all of them.
-struct decimal_digits {
-  static constexpr std::size_t kKept = 200;
-  std::string digits;
-  std::int64_t point = 0;
-  bool more_nonzero = false;
-
-  void add(int c, bool before_point) {
-    if (digits.empty() && c == '0') {
-      if (!before_point) --point;
-      return;
-    }
-    if (before_point) ++point;
-    if (digits.size() < kKept) {
-      digits.push_back(static_cast<char>(c));
-    } else if (c != '0') {
-      more_nonzero = true;
-    }
-  }
-};
-
-// Rounds the decimal value once, straight to the nearest float.
-float to_float(const decimal_digits& d, std::int64_t exponent, bool negative) {
-  float magnitude = 0.0f;
-  if (!d.digits.empty()) {
-    // Saturating: a huge exponent only has to stay huge.
-    constexpr std::int64_t kFar = 1'000'000;
-    std::int64_t e = d.point + std::max(-kFar, std::min(kFar, exponent));
-    if (e > 40) {
-      magnitude = std::numeric_limits<float>::infinity();
-    } else if (e >= -46) {
-      std::string text = "0." + d.digits;
-      if (d.more_nonzero) text += '1';
-      text += 'e';
-      text += std::to_string(e);
-      auto [end, ec] =
-          std::from_chars(text.data(), text.data() + text.size(), magnitude);
-      (void)end;
-      if (ec == std::errc::result_out_of_range) {
-        magnitude = e > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
-      }
-    }
-    // Below 10^-46 the value is under half the smallest subnormal: zero.
-  }
-  return negative ? -magnitude : magnitude;
 }
 
 }  // namespace

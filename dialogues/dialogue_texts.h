@@ -1,6 +1,6 @@
 // The fixed texts of the record dialogues: the entry form's prompts, the
-// create, add, change, delete and save dialogues' questions and messages,
-// and the change dialogue's field menu.
+// create, add, change, delete, search, save and backup dialogues' questions
+// and messages, and the field menu that change and search share.
 
 #ifndef RECORDS_APP_DIALOGUES_DIALOGUE_TEXTS_H_
 #define RECORDS_APP_DIALOGUES_DIALOGUE_TEXTS_H_
@@ -93,6 +93,28 @@ inline constexpr std::string_view kDeleteEmptyList =
 inline constexpr std::string_view kDeleteNoSuchRecord =
     "当前数据库并没有这个记录.\n";
 
+// Searching. The menu is this line, then the field menu from its second
+// line on.
+inline constexpr std::string_view kSearchNeedsList =
+    "请先创建数据库,再进行记录查询.\n";
+inline constexpr std::string_view kSearchMenuFirst =
+    "需要查询,学号请输入[number].\n";
+// The question for the value searched for, in the order of the field words.
+inline constexpr std::array<std::string_view, 8> kSearchValuePrompts = {
+    "请输入要查询的学号->",
+    "请输入要查询的姓名->",
+    "请输入要查询的年龄->",
+    "请输入要查询的性别->",
+    "请输入要查询的出生日期->",
+    "请输入要查询的地址->",
+    "请输入要查询的电话号码  /  手机号码->",
+    "请输入要查询的成绩->",
+};
+// The number of records found, in decimal, stands between these two.
+inline constexpr std::string_view kFoundBefore = "共找到";
+inline constexpr std::string_view kFoundAfter = "条记录.\n";
+inline constexpr std::string_view kNothingFound = kDeleteNoSuchRecord;
+
 // Saving the report.
 inline constexpr std::string_view kSaveQuestion =
     "请输入要保存的位置.输入1自动保存,输入0手动设置存储位置\n";
@@ -106,6 +128,33 @@ inline constexpr std::string_view kWriteFailedInPlace =
 // The path of the file stands between these two.
 inline constexpr std::string_view kSavedBefore = "备份成功.备份文件位于";
 inline constexpr std::string_view kSavedAfter = "\n";
+
+// Backing up and restoring the list; the messages about the file are the
+// report's.
+inline constexpr std::string_view kBackupQuestion =
+    "输入1备份数据库,输入2从备份恢复数据库,输入0取消\n";
+inline constexpr std::string_view kBackupPrompt = kChoicePrompt;
+inline constexpr std::string_view kDataFileName = "students.csv";
+inline constexpr std::string_view kRestoreQuestion =
+    "是否用备份替换当前数据库?[温馨提示]原有数据将会全部消失\n";
+inline constexpr std::string_view kRestoreChoices = kRecreateChoices;
+inline constexpr std::string_view kRestorePrompt = kRecreatePrompt;
+inline constexpr std::string_view kRestoreCancelled = kRecreateCancelled;
+inline constexpr std::string_view kRestoreWrongAnswer = kRecreateWrongAnswer;
+// The number of records restored stands between these two.
+inline constexpr std::string_view kRestoredBefore = "恢复成功,共";
+inline constexpr std::string_view kRestoredAfter = "条记录.\n";
+// A damaged file: the line's number and what is wrong in it stand between
+// these three.
+inline constexpr std::string_view kDamagedBefore = "备份文件第";
+inline constexpr std::string_view kDamagedBetween = "行的";
+inline constexpr std::string_view kDamagedAfter = "有误,没有恢复任何记录.\n";
+inline constexpr std::string_view kDamagedHeader = "表头";
+inline constexpr std::string_view kDamagedFieldCount = "项数";
+// The wrong field, in the order of the record.
+inline constexpr std::array<std::string_view, 8> kFieldLabels = {
+    "学号", "姓名", "年龄", "性别", "出生年月", "住址", "电话号码", "成绩",
+};
 
 }  // namespace records_app::texts
 

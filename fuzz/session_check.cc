@@ -15,6 +15,7 @@
 #include "console/console.h"
 #include "dialogues/dialogue_texts.h"
 #include "fuzz/session_model.h"
+#include "fuzz/student_file_model.h"
 #include "output/output_texts.h"
 #include "records/record_list.h"
 #include "tests/support/memory_file_system.h"
@@ -189,17 +190,25 @@ class session_observer {
  public:
   // With `pair_reads`, every question must be preceded by a read since the
   // last one; that holds only while input arrives a byte at a time.
+  // `searches` are the records each search must find, from the model.
   session_observer(const stepping_source& in, const record_list& records,
-                   const testing::memory_file_system& files, bool pair_reads)
-      : in_(in), records_(records), files_(files), pair_reads_(pair_reads) {}
+                   const testing::memory_file_system& files, bool pair_reads,
+                   const std::vector<std::vector<std::size_t>>& searches)
+      : in_(in),
+        records_(records),
+        files_(files),
+        pair_reads_(pair_reads),
+        searches_(searches) {}
 
   void on_piece(std::string_view piece) {
     bool loop_prompt =
         piece == texts::kFirstPrompt ||
         (piece == texts::kCommandPrompt && !ends_with(transcript_, choices_));
     check_question(piece);
+    follow_search(piece);
     follow_table(piece, loop_prompt);
     follow_save(piece, loop_prompt);
+    follow_backup(piece, loop_prompt);
     transcript_.append(piece);
     last_was_loop_prompt_ = loop_prompt;
     if (loop_prompt) {
@@ -212,6 +221,9 @@ class session_observer {
   void finish() const {
     if (table_ != table_state::none) {
       fail("a table was left unfinished or without the command prompt");
+    }
+    if (next_search_ != searches_.size()) {
+      fail("a search that got its value told nothing of what it found");
     }
   }
 
@@ -226,6 +238,8 @@ class session_observer {
  private:
   enum class table_state { none, header, header_end, rows, row_end, closed };
   enum class save_state { none, asked, path, saved, saved_empty };
+  enum class search_state { none, asked, counting };
+  enum class backup_state { none, asked, path, saved };
 
   // Every question must be answered by input before the next one is put:
   // between two questions the console must have read again. The one pair
@@ -286,6 +300,101 @@ class session_observer {
         check_rows();
         table_ = table_state::none;
         return;
+    }
+  }
+
+  // A search names the number of records it finds, which must be those the
+  // model finds; its table must list them and no others.
+  void follow_search(std::string_view piece) {
+    for (std::string_view prompt : texts::kSearchValuePrompts) {
+      if (piece == prompt) {
+        search_ = search_state::asked;
+        return;
+      }
+    }
+    switch (search_) {
+      case search_state::none:
+        return;
+      case search_state::asked:
+        if (piece == line_of(texts::kNothingFound)) {
+          if (!next_search().empty()) {
+            fail("a search found nothing where records match");
+          }
+          search_ = search_state::none;
+        } else if (piece == texts::kFoundBefore) {
+          search_ = search_state::counting;
+        }
+        return;
+      case search_state::counting: {
+        const std::vector<std::size_t>& found = next_search();
+        if (found.empty() || piece != std::to_string(found.size())) {
+          fail("a search tells another number of records than match",
+               std::string(piece) + " told, " + std::to_string(found.size()) +
+                   " match");
+        }
+        search_rows_ = &found;
+        search_ = search_state::none;
+        return;
+      }
+    }
+  }
+
+  const std::vector<std::size_t>& next_search() {
+    if (next_search_ == searches_.size()) {
+      fail("a search told what it found where the model finished none");
+    }
+    return searches_[next_search_++];
+  }
+
+  // After a backup, students.csv holds the list in its file form.
+  void follow_backup(std::string_view piece, bool loop_prompt) {
+    if (piece == line_of(texts::kBackupQuestion)) {
+      backup_ = backup_state::asked;
+      return;
+    }
+    switch (backup_) {
+      case backup_state::none:
+        return;
+      case backup_state::asked:
+        if (piece == texts::kSavedBefore) {
+          backup_ = backup_state::path;
+        } else if (loop_prompt) {
+          backup_ = backup_state::none;
+        }
+        return;
+      case backup_state::path:
+        backup_path_.assign(piece);
+        backup_ = backup_state::saved;
+        return;
+      case backup_state::saved:
+        if (loop_prompt) {
+          check_backup();
+          backup_ = backup_state::none;
+        }
+        return;
+    }
+  }
+
+  void check_backup() const {
+    auto file = files_.files.find(backup_path_);
+    if (file == files_.files.end()) {
+      fail("the data file that was backed up cannot be read", backup_path_);
+    }
+    std::vector<model_record> held;
+    for (const student_record& r : records_) {
+      held.push_back({r.number, std::string(shown_text(text_of(r.name))), r.age,
+                      std::string(shown_text(text_of(r.sex))),
+                      std::string(shown_text(text_of(r.birthday))),
+                      std::string(shown_text(text_of(r.address))),
+                      std::string(shown_text(text_of(r.phone))), r.score});
+    }
+    if (file->second != file_of(held)) {
+      fail("the data file is not the list in its file form", hex(file->second));
+    }
+    file_verdict verdict = judge_file(file->second);
+    if (!verdict.good ||
+        fuzz::digest_of(verdict.records) != digest_of(records_)) {
+      fail("the data file does not read back as the list backed up");
     }
   }
 
@@ -362,7 +471,20 @@ class session_observer {
 
   // A table is always of the list the command loop holds once the command
   // is over: show lists it, and creat puts the list it showed in its place.
-  void check_rows() const {
+  void check_rows() {
+    if (search_rows_ != nullptr) {
+      std::vector<const student_record*> all;
+      for (const student_record& r : records_) all.push_back(&r);
+      const std::vector<std::size_t>& found = *search_rows_;
+      search_rows_ = nullptr;
+      if (rows_.size() != found.size()) {
+        fail("a search's table does not list the records found");
+      }
+      for (std::size_t i = 0; i < found.size(); ++i) {
+        check_row(rows_[i], *all.at(found[i]));
+      }
+      return;
+    }
     if (rows_.size() != records_.size()) {
       fail("the table does not list every record",
            std::to_string(rows_.size()) + " rows for " +
@@ -389,6 +511,12 @@ class session_observer {
   std::size_t row_bytes_ = 0;
   save_state save_ = save_state::none;
   std::string saved_path_;
+  const std::vector<std::vector<std::size_t>>& searches_;
+  std::size_t next_search_ = 0;
+  search_state search_ = search_state::none;
+  const std::vector<std::size_t>* search_rows_ = nullptr;
+  backup_state backup_ = backup_state::none;
+  std::string backup_path_;
 };
 
 class observed_console : public console {
@@ -418,11 +546,13 @@ struct session_run {
   record_list records;
 };
 
-void run_session(std::string_view input, std::size_t chunk, session_run& run) {
+void run_session(std::string_view input, std::size_t chunk,
+                 const model_result& expected, session_run& run) {
   stepping_source in(input, chunk);
   collecting_sink out;
   testing::memory_file_system files;
-  session_observer observer(in, run.records, files, chunk == 1);
+  session_observer observer(in, run.records, files, chunk == 1,
+                            expected.searches);
   {
     observed_console con(in, out, observer);
     run.status = command_loop(con, files, run.records);
@@ -465,16 +595,18 @@ void check_terminated(const char (&field)[N], const char* name,
 }  // namespace
 
 std::string session_output(std::string_view input) {
+  model_result expected = run_model(input);
   session_run run;
-  run_session(input, 1, run);
+  run_session(input, 1, expected, run);
   return run.delivered;
 }
 
 void check_session(std::string_view input) {
   // Byte by byte, so that the console must read again before every answer
   // and the questions can be matched with the reads.
+  model_result expected = run_model(input);
   session_run run;
-  run_session(input, 1, run);
+  run_session(input, 1, expected, run);
 
   if (run.delivered != run.transcript) {
     fail("the output delivered differs from the texts written");
@@ -506,7 +638,6 @@ void check_session(std::string_view input) {
              std::to_string(run.input_read) + " bytes read");
   }
 
-  model_result expected = run_model(input);
   if (run.status != expected.status) {
     fail("exit status differs from the dialogue's end",
          "program " + std::to_string(run.status) + ", expected " +
@@ -547,7 +678,7 @@ void check_session(std::string_view input) {
 
   // However the input arrives, the session is the same.
   session_run whole;
-  run_session(input, input.size() + 1, whole);
+  run_session(input, input.size() + 1, expected, whole);
   if (whole.status != run.status || whole.delivered != run.delivered ||
       digest_of(whole.records) != digest_of(run.records)) {
     fail("the session differs when the input arrives all at once");

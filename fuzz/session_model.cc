@@ -255,6 +255,64 @@ bool del(token_reader& in, list& records) {
   return true;
 }
 
+bool same_value(const model_record& a, const model_record& b, int field) {
+  switch (field) {
+    case 0:
+      return a.number == b.number;
+    case 1:
+      return shown_text(a.name) == shown_text(b.name);
+    case 2:
+      return a.age == b.age;
+    case 3:
+      return shown_text(a.sex) == shown_text(b.sex);
+    case 4:
+      return shown_text(a.birthday) == shown_text(b.birthday);
+    case 5:
+      return shown_text(a.address) == shown_text(b.address);
+    case 6:
+      return shown_text(a.phone) == shown_text(b.phone);
+    default:
+      return a.score == b.score;
+  }
+}
+
+bool search(token_reader& in, const list& records,
+            std::vector<std::vector<std::size_t>>& searches) {
+  if (records.empty()) return true;
+  int field = 8;
+  while (field == 8) {
+    auto word = in.command_word();
+    if (!word) return false;
+    field = field_code(lowered(*word));
+  }
+  model_record wanted;
+  if (!read_field(in, wanted, field)) return false;
+  std::vector<std::size_t> found;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (same_value(records[i], wanted, field)) found.push_back(i);
+  }
+  searches.push_back(found);
+  return true;
+}
+
+// `file` is the list last backed up, if any.
+bool backup(token_reader& in, list& records, std::optional<list>& file) {
+  auto answer = in.integer();
+  if (!answer) return false;
+  if (*answer == 1 && !records.empty()) file = records;
+  if (*answer != 2 || !file) return true;
+  if (!records.empty()) {
+    for (;;) {
+      auto agreed = in.integer();
+      if (!agreed) return false;
+      if (*agreed == 0) return true;
+      if (*agreed == 1) break;
+    }
+  }
+  records = *file;
+  return true;
+}
+
 std::uint64_t mix(std::uint64_t h, const void* data, std::size_t size) {
   // FNV-1a.
   const unsigned char* p = static_cast<const unsigned char*>(data);
@@ -314,6 +372,8 @@ model_result run_model(std::string_view input) {
   token_reader in(input);
   model_result result;
   list& records = result.records;
+  // The file system lasts for the session: a file backed up stays there.
+  std::optional<list> file;
   result.prompt_digests.push_back(digest_of(records));
   for (;;) {
     auto word = in.command_word();
@@ -331,8 +391,12 @@ model_result run_model(std::string_view input) {
       finished = del(in, records);
     } else if (command == "saved") {
       finished = in.integer().has_value();
+    } else if (command == "search") {
+      finished = search(in, records, result.searches);
+    } else if (command == "backup") {
+      finished = backup(in, records, file);
     }
-    // search, show, backup, help and every other word leave the list alone.
+    // show, help and every other word leave the list alone.
     if (!finished) {
       result.status = 1;
       break;

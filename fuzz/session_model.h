@@ -1,8 +1,9 @@
 // A second, plain account of what a session does to the record list, written
 // from the description of the dialogues: it reads the same input bytes as the
-// program and says which records the list must hold after every command and
-// how the run must end. It writes nothing; only the list and the status are
-// compared with the program's.
+// program and says which records the list must hold after every command,
+// which records each search finds, and how the run must end. It writes
+// nothing; only these are compared with the program's. Its data file is the
+// list as it was backed up: a restore must give exactly that list back.
 
 #ifndef RECORDS_APP_FUZZ_SESSION_MODEL_H_
 #define RECORDS_APP_FUZZ_SESSION_MODEL_H_
@@ -34,6 +35,9 @@ struct model_result {
   // The digest of the list each time the command loop writes its prompt:
   // once at the start, then after every command but 'quit'.
   std::vector<std::uint64_t> prompt_digests;
+  // For each search that got its value, the positions in the list of the
+  // records it finds, in list order.
+  std::vector<std::vector<std::size_t>> searches;
 };
 
 model_result run_model(std::string_view input);

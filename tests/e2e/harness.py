@@ -240,6 +240,22 @@ DELETE_WHICH = "需要删除哪个学号->"
 DELETE_EMPTY = "数据库为空,请先创建数据库[提示:creat命令可以创建一个新的数据库]\n"
 DELETE_MISS = "当前数据库并没有这个记录.\n"
 SAVE_QUESTION = "请输入要保存的位置.输入1自动保存,输入0手动设置存储位置\n"
+SEARCH_NEEDS_LIST = "请先创建数据库,再进行记录查询.\n" + CREATE_HINT
+# The change dialogue's field menu under another first line.
+SEARCH_MENU = ("需要查询,学号请输入[number].\n"
+               + FIELD_MENU[FIELD_MENU.index("\n") + 1:])
+SEARCH_VALUE = {
+    "number": "请输入要查询的学号->",
+    "name": "请输入要查询的姓名->",
+    "age": "请输入要查询的年龄->",
+    "sex": "请输入要查询的性别->",
+    "birthday": "请输入要查询的出生日期->",
+    "address": "请输入要查询的地址->",
+    "phone": "请输入要查询的电话号码  /  手机号码->",
+    "score": "请输入要查询的成绩->",
+}
+BACKUP_QUESTION = ("输入1备份数据库,输入2从备份恢复数据库,输入0取消\n"
+                   "请输入相关操作指令->")
 
 
 def form(first_step=1):

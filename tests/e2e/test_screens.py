@@ -11,12 +11,12 @@ import threading
 import time
 import unittest
 
-from harness import (ADD_NEEDS_LIST, ASK_NUMBER, CHANGE_NEEDS_LIST,
-                     CREATE_CANCELLED, CREATE_TITLE, DELETE_EMPTY,
-                     DELETE_WHICH, EMPTY_LIST, FAREWELL, FIRST_PROMPT, PROGRAM,
-                     PROMPT, SAVE_QUESTION, TIMEOUT, UNKNOWN, SessionTest,
-                     banner, build_date, command, gbk, help_screen, readable,
-                     run)
+from harness import (ADD_NEEDS_LIST, ASK_NUMBER, BACKUP_QUESTION,
+                     CHANGE_NEEDS_LIST, CREATE_CANCELLED, CREATE_TITLE,
+                     DELETE_EMPTY, DELETE_WHICH, EMPTY_LIST, FAREWELL,
+                     FIRST_PROMPT, PROGRAM, PROMPT, SAVE_QUESTION,
+                     SEARCH_NEEDS_LIST, TIMEOUT, UNKNOWN, SessionTest, banner,
+                     build_date, command, gbk, help_screen, readable, run)
 
 CREAT_CANCELLED_AT_ONCE = CREATE_TITLE + ASK_NUMBER + CREATE_CANCELLED
 WHITESPACE = [b"\t", b"\n", b"\v", b"\f", b"\r", b" "]
@@ -55,11 +55,13 @@ class ScreensTest(SessionTest):
         self.session("help\nquit\n", help_screen(date) + PROMPT + FAREWELL)
 
     def test_later_prompts_are_the_command_prompt(self):
-        # search and backup do nothing; B19 stands only once, at the start.
+        # Unknown words only give the prompt again; B19 stands only once, at
+        # the start.
         date = the_build_date()
-        self.session("search\nbackup\nhelp\nsearch\nhelp\nquit\n",
-                     PROMPT + PROMPT + help_screen(date) + PROMPT + PROMPT
-                     + help_screen(date) + PROMPT + FAREWELL)
+        self.session("xyz\nabc\nhelp\nxyz\nhelp\nquit\n",
+                     UNKNOWN + PROMPT + UNKNOWN + PROMPT + help_screen(date)
+                     + PROMPT + UNKNOWN + PROMPT + help_screen(date) + PROMPT
+                     + FAREWELL)
 
     def test_unrecognised_words(self):
         unknown = [
@@ -81,10 +83,10 @@ class ScreensTest(SessionTest):
             ("ADD", ADD_NEEDS_LIST),
             ("Change", CHANGE_NEEDS_LIST),
             ("DEL 1", DELETE_WHICH + DELETE_EMPTY),
-            ("SEARCH", ""),
+            ("SEARCH", SEARCH_NEEDS_LIST),
             ("sHoW", EMPTY_LIST),
             ("SAVED 0", SAVE_QUESTION),
-            ("BackUp", ""),
+            ("BackUp 0", BACKUP_QUESTION),
             ("HELP", help_screen(date)),
         ]
         self.session(words(*(typed for typed, _ in cases), "QuIt"),
@@ -101,7 +103,7 @@ class ScreensTest(SessionTest):
             ("abcdefghshow", miss * 2),  # 'abcdefghs', 'how'
             ("abcdefghishow", miss + EMPTY_LIST + PROMPT),
             ("showshowsshow", miss + EMPTY_LIST + PROMPT),
-            ("123456789search", miss + PROMPT),
+            ("123456789search", miss + SEARCH_NEEDS_LIST + PROMPT),
             ("abcdefghiHELP", miss + help_screen(date) + PROMPT),
             ("abcdefghidel 4", miss + DELETE_WHICH + DELETE_EMPTY + PROMPT),
             ("x" * 18, miss * 2),
@@ -115,10 +117,10 @@ class ScreensTest(SessionTest):
 
     def test_every_whitespace_byte_separates_words(self):
         typed = b"\r\n\r\n\t \v\f  " + b"".join(
-            b"search" + ws + b"backup" + ws * 3 for ws in WHITESPACE)
+            b"search" + ws + b"add" + ws * 3 for ws in WHITESPACE)
         self.session(typed + b"show\r\nquit\r\n",
-                     PROMPT * 2 * len(WHITESPACE) + EMPTY_LIST + PROMPT
-                     + FAREWELL)
+                     (SEARCH_NEEDS_LIST + PROMPT + ADD_NEEDS_LIST + PROMPT)
+                     * len(WHITESPACE) + EMPTY_LIST + PROMPT + FAREWELL)
 
     def test_input_bytes_pass_unchanged(self):
         # No byte of the input is special: a text-mode standard input would
@@ -128,9 +130,10 @@ class ScreensTest(SessionTest):
 
     def test_several_commands_on_one_line(self):
         date = the_build_date()
-        self.session("search backup help show quit help show\n",
-                     PROMPT + PROMPT + help_screen(date) + PROMPT + EMPTY_LIST
-                     + PROMPT + FAREWELL)
+        self.session("search add help show quit help show\n",
+                     SEARCH_NEEDS_LIST + PROMPT + ADD_NEEDS_LIST + PROMPT
+                     + help_screen(date) + PROMPT + EMPTY_LIST + PROMPT
+                     + FAREWELL)
 
     def test_end_of_input_at_the_command_prompt(self):
         date = the_build_date()

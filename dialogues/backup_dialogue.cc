@@ -1,0 +1,158 @@
+#include "dialogues/backup_dialogue.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "console/console_reading.h"
+#include "dialogues/dialogue_texts.h"
+#include "dialogues/file_location.h"
+#include "output/output_texts.h"
+#include "output/record_table.h"
+#include "output/student_file_writer.h"
+#include "records/student_file_reader.h"
+
+namespace records_app {
+
+namespace {
+
+// The file is read this much at a time, so that a long file needs no more
+// memory than its records.
+constexpr std::size_t kReadSize = 1 << 16;
+
+void back_up(console& con, const record_list& records, file_system& files) {
+  // An empty list never overwrites a good backup.
+  if (records.list_is_empty()) {
+    con.write(texts::kEmptyList);
+    return;
+  }
+  std::optional<std::string> path =
+      path_in_working_directory(files, texts::kDataFileName);
+  std::unique_ptr<file_replacement> file =
+      path ? files.replace_file(*path) : nullptr;
+  if (file == nullptr) {
+    con.write(texts::kCannotOpen);
+    return;
+  }
+  switch (write_student_file(*file, records)) {
+    case commit_result::written:
+      con.write(texts::kSavedBefore);
+      con.write(*path);
+      con.write(texts::kSavedAfter);
+      return;
+    case commit_result::failed_old_kept:
+      con.write(texts::kWriteFailed);
+      return;
+    case commit_result::failed_old_lost:
+      con.write(texts::kWriteFailedInPlace);
+      return;
+  }
+}
+
+void report_fault(console& con, const file_fault& fault) {
+  con.write(texts::kDamagedBefore);
+  con.write(std::to_string(fault.line));
+  con.write(texts::kDamagedBetween);
+  switch (fault.kind) {
+    case file_fault_kind::header:
+      con.write(texts::kDamagedHeader);
+      break;
+    case file_fault_kind::field_count:
+      con.write(texts::kDamagedFieldCount);
+      break;
+    case file_fault_kind::field:
+      con.write(texts::kFieldLabels[static_cast<int>(fault.field)]);
+      break;
+  }
+  con.write(texts::kDamagedAfter);
+}
+
+enum class read_outcome { read, cannot_read, reported };
+
+// Reads the data file into `restored`; says what went wrong, if anything.
+read_outcome read_backup(console& con, file_system& files,
+                         record_list& restored) {
+  std::optional<std::string> path =
+      path_in_working_directory(files, texts::kDataFileName);
+  std::unique_ptr<file_reader> file = path ? files.read_file(*path) : nullptr;
+  if (file == nullptr) return read_outcome::cannot_read;
+  student_file_reader reader(restored);
+  char buffer[kReadSize];
+  for (;;) {
+    std::ptrdiff_t n = file->read_some(buffer, sizeof buffer);
+    // A file that cannot be read to its end is as good as none.
+    if (n < 0) return read_outcome::cannot_read;
+    if (n == 0) {
+      reader.finish();
+      break;
+    }
+    if (!reader.take({buffer, static_cast<std::size_t>(n)})) break;
+  }
+  switch (reader.current_state()) {
+    case student_file_reader::state::reading:
+      return read_outcome::read;
+    case student_file_reader::state::fault:
+      report_fault(con, reader.fault());
+      return read_outcome::reported;
+    case student_file_reader::state::no_memory:
+      con.write(texts::kNoMemory);
+      return read_outcome::reported;
+  }
+  return read_outcome::reported;
+}
+
+// Whether the records in use may go: 1 yes, 0 no, any other number asks
+// again. None when the input ended.
+std::optional<bool> may_replace(console& con) {
+  con.write(texts::kRestoreQuestion);
+  con.write(texts::kRestoreChoices);
+  con.write(texts::kRestorePrompt);
+  for (;;) {
+    std::optional<std::int32_t> answer = read_integer(con);
+    if (!answer) return std::nullopt;
+    if (*answer == 0 || *answer == 1) return *answer == 1;
+    con.write(texts::kRestoreWrongAnswer);
+  }
+}
+
+dialogue_end restore(console& con, record_list& records, file_system& files) {
+  record_list restored;
+  switch (read_backup(con, files, restored)) {
+    case read_outcome::read:
+      break;
+    case read_outcome::cannot_read:
+      con.write(texts::kCannotOpen);
+      return dialogue_end::done;
+    case read_outcome::reported:
+      return dialogue_end::done;
+  }
+  if (!records.list_is_empty()) {
+    std::optional<bool> agreed = may_replace(con);
+    if (!agreed) return dialogue_end::input_ended;
+    if (!*agreed) {
+      con.write(texts::kRestoreCancelled);
+      return dialogue_end::done;
+    }
+  }
+  records.replace_records(restored);
+  con.write(texts::kRestoredBefore);
+  con.write(std::to_string(records.size()));
+  con.write(texts::kRestoredAfter);
+  print_record_table(con, records, table_form::console);
+  return dialogue_end::done;
+}
+
+}  // namespace
+
+dialogue_end backup_command(console& con, record_list& records,
+                            file_system& files) {
+  con.write(texts::kBackupQuestion);
+  con.write(texts::kBackupPrompt);
+  std::optional<std::int32_t> answer = read_integer(con);
+  if (!answer) return dialogue_end::input_ended;
+  if (*answer == 1) back_up(con, records, files);
+  if (*answer == 2) return restore(con, records, files);
+  return dialogue_end::done;
+}
+
+}  // namespace records_app

@@ -1,0 +1,34 @@
+#include "records/decimal_number.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+namespace records_app {
+
+float to_float(const decimal_digits& d, std::int64_t exponent, bool negative) {
+  float magnitude = 0.0f;
+  if (!d.digits.empty()) {
+    // Saturating: a huge exponent only has to stay huge.
+    constexpr std::int64_t kFar = 1'000'000;
+    std::int64_t e = d.point + std::max(-kFar, std::min(kFar, exponent));
+    if (e > 40) {
+      magnitude = std::numeric_limits<float>::infinity();
+    } else if (e >= -46) {
+      std::string text = "0." + d.digits;
+      if (d.more_nonzero) text += '1';
+      text += 'e';
+      text += std::to_string(e);
+      auto [end, ec] =
+          std::from_chars(text.data(), text.data() + text.size(), magnitude);
+      (void)end;
+      if (ec == std::errc::result_out_of_range) {
+        magnitude = e > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
+      }
+    }
+    // Below 10^-46 the value is under half the smallest subnormal: zero.
+  }
+  return negative ? -magnitude : magnitude;
+}
+
+}  // namespace records_app

@@ -1,0 +1,43 @@
+// A decimal number rounded once to the nearest float: the rule by which a
+// score is read, whether typed at the console or read from a data file.
+
+#ifndef RECORDS_APP_RECORDS_DECIMAL_NUMBER_H_
+#define RECORDS_APP_RECORDS_DECIMAL_NUMBER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace records_app {
+
+// A decimal number's significant digits and where its point stands:
+// value = 0.d1d2d3... * 10^point. More digits than a float could ever need
+// are kept; any nonzero digit after them only decides a rounding, so a
+// single '1' stands for all of them.
+struct decimal_digits {
+  static constexpr std::size_t kKept = 200;
+  std::string digits;
+  std::int64_t point = 0;
+  bool more_nonzero = false;
+
+  void add(int c, bool before_point) {
+    if (digits.empty() && c == '0') {
+      if (!before_point) --point;
+      return;
+    }
+    if (before_point) ++point;
+    if (digits.size() < kKept) {
+      digits.push_back(static_cast<char>(c));
+    } else if (c != '0') {
+      more_nonzero = true;
+    }
+  }
+};
+
+// Rounds the decimal value times 10^exponent once, straight to the nearest
+// float, overflowing to infinity.
+float to_float(const decimal_digits& d, std::int64_t exponent, bool negative);
+
+}  // namespace records_app
+
+#endif  // RECORDS_APP_RECORDS_DECIMAL_NUMBER_H_

@@ -1,0 +1,27 @@
+// The data file that backs up a record list and restores it: one header
+// line, then one line a record, the eight fields in record order separated
+// by commas, texts in double quotes where they hold a comma or a quote. Its
+// writer (output/student_file_writer.h) and its reader
+// (records/student_file_reader.h) share these few facts about its form.
+
+#ifndef RECORDS_APP_RECORDS_STUDENT_FILE_H_
+#define RECORDS_APP_RECORDS_STUDENT_FILE_H_
+
+#include <string_view>
+
+namespace records_app {
+
+// The first line, without its line end; the labels are GBK in the file.
+inline constexpr std::string_view kStudentFileHeader =
+    "学号,姓名,年龄,性别,出生年月,住址,电话号码,成绩";
+
+inline constexpr char kFieldSeparator = ',';
+inline constexpr char kQuote = '"';
+
+// Scores beyond the float range are written, and read back, as these.
+inline constexpr std::string_view kInfinity = "inf";
+inline constexpr std::string_view kMinusInfinity = "-inf";
+
+}  // namespace records_app
+
+#endif  // RECORDS_APP_RECORDS_STUDENT_FILE_H_

@@ -1,0 +1,179 @@
+// Running out of memory while a backup is restored: the list in use stays as
+// it was and the user is told. The global operator new is replaced here by
+// one that refuses a chosen allocation of the size the record list grows
+// by, which is why these tests are an executable of their own.
+
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dialogues/backup_dialogue.h"
+#include "records/student_file_reader.h"
+#include "tests/support/memory_file_system.h"
+#include "tests/unit/session.h"
+
+namespace {
+
+// While `armed`, allocations of `size` bytes are counted, and the one that
+// makes the count `refuse_at` fails. With `record` set, the size of every
+// allocation is noted instead.
+struct injected_failure {
+  bool armed = false;
+  std::size_t size = 0;
+  int seen = 0;
+  int refuse_at = 0;
+  int refused = 0;
+  bool record = false;
+  std::size_t recorded[16] = {};
+  int recorded_count = 0;
+};
+injected_failure failure;
+
+void* allocate(std::size_t size) noexcept {
+  if (failure.record && failure.recorded_count < 16) {
+    failure.recorded[failure.recorded_count++] = size;
+  }
+  if (failure.armed && size == failure.size &&
+      ++failure.seen == failure.refuse_at) {
+    ++failure.refused;
+    return nullptr;
+  }
+  return std::malloc(size == 0 ? 1 : size);
+}
+
+}  // namespace
+
+// Kept out of line: inlined, GCC takes the free() in them for a mismatch with
+// the operator new it knows.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+  if (void* p = allocate(size)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void* operator new[](std::size_t size) {
+  if (void* p = allocate(size)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void* operator new(std::size_t size,
+                                     const std::nothrow_t&) noexcept {
+  return allocate(size);
+}
+[[gnu::noinline]] void* operator new[](std::size_t size,
+                                       const std::nothrow_t&) noexcept {
+  return allocate(size);
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p,
+                                       const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p,
+                                         const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+
+namespace records_app {
+namespace {
+
+using testing::crlf;
+
+const std::string kHeader =
+    "学号,姓名,年龄,性别,出生年月,住址,电话号码,成绩\r\n";
+
+// The size of the block the record list takes when an append needs memory:
+// the last allocation of the first append that makes one, past the first.
+std::size_t growth_size() {
+  record_list list;
+  list.append_record();
+  for (int i = 0; i < 64; ++i) {
+    failure.record = true;
+    failure.recorded_count = 0;
+    list.append_record();
+    failure.record = false;
+    if (failure.recorded_count > 0) {
+      return failure.recorded[failure.recorded_count - 1];
+    }
+  }
+  return 0;
+}
+
+// Refuses the `nth` allocation of the list's growth size from now on.
+class failing_growth {
+ public:
+  explicit failing_growth(int nth) {
+    failure.size = growth_size();
+    failure.seen = 0;
+    failure.refuse_at = nth;
+    failure.refused = 0;
+    failure.armed = true;
+  }
+  ~failing_growth() { failure.armed = false; }
+  failing_growth(const failing_growth&) = delete;
+  failing_growth& operator=(const failing_growth&) = delete;
+  bool refused() const { return failure.refused > 0; }
+};
+
+std::string file_of(int records) {
+  std::string file = kHeader;
+  for (int i = 1; i <= records; ++i) {
+    file += std::to_string(i) + ",Li,20,M,b,a,p,1\r\n";
+  }
+  return file;
+}
+
+TEST(RestoreOutOfMemory, TheReaderStopsAndKeepsWhatItHad) {
+  ASSERT_GT(growth_size(), 0u);
+  record_list list;
+  student_file_reader reader(list);
+  ASSERT_TRUE(reader.take(file_of(1)));
+  std::size_t before = list.size();
+  bool refused;
+  bool going;
+  {
+    failing_growth fails(1);
+    going = reader.take(file_of(40).substr(kHeader.size()));
+    refused = fails.refused();
+  }
+  ASSERT_TRUE(refused);
+  EXPECT_FALSE(going);
+  EXPECT_EQ(reader.current_state(), student_file_reader::state::no_memory);
+  EXPECT_GE(list.size(), before);  // the records read before it stay
+  EXPECT_LT(list.size(), before + 40);
+  EXPECT_FALSE(reader.finish());
+}
+
+TEST(RestoreOutOfMemory, TheDialogueSaysSoAndKeepsTheListInUse) {
+  testing::memory_file_system files;
+  files.files["/home/u/class1/students.csv"] = file_of(40);
+  record_list records;
+  records.append_record()->number = 99;
+  testing::memory_source in("2 1");
+  testing::memory_sink out;
+  bool refused;
+  {
+    console con(in, out);
+    // The first block is the new list's own, made with it; the second is
+    // met while the file's records are appended.
+    failing_growth fails(2);
+    EXPECT_EQ(backup_command(con, records, files), dialogue_end::done);
+    refused = fails.refused();
+  }
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(out.bytes(),
+            crlf("输入1备份数据库,输入2从备份恢复数据库,输入0取消\n"
+                 "请输入相关操作指令->内存不足,无法增加记录.\n"));
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records.begin()->number, 99);
+}
+
+}  // namespace
+}  // namespace records_app
