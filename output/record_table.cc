@@ -17,7 +17,6 @@ namespace {
 // Room for the longest row: both numbers with a sign and ten digits, every
 // text field full, the longest score and the line end.
 constexpr std::size_t kLongestNumber = 11;
-constexpr std::size_t kLongestScore = 16;
 constexpr std::size_t kLongestRow =
     2 * kLongestNumber + sizeof(student_record::name) +
     sizeof(student_record::sex) + sizeof(student_record::birthday) +
@@ -60,8 +59,7 @@ std::size_t put_row(char (&row)[kLongestRow], const student_record& record) {
   out = put_padded<12>(out, record.birthday);
   out = put_padded<12>(out, record.address);
   out = put_padded<12>(out, record.phone);
-  std::string score = format_score(record.score);
-  out = std::copy(score.begin(), score.end(), out);
+  out += put_score(record.score, out);
   *out++ = '\n';
   return static_cast<std::size_t>(out - row);
 }
