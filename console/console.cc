@@ -5,10 +5,9 @@
 namespace records_app {
 
 namespace {
-// Large enough that piped input costs few system calls; output is delivered
-// once this much is pending even while no read waits.
+// Large enough that piped input costs few system calls. Output is delivered
+// once text_writer's buffer is full, even while no read waits.
 constexpr std::size_t kInputBufferSize = 1 << 16;
-constexpr std::size_t kOutputFlushSize = 1 << 16;
 }  // namespace
 
 console::console(byte_source& in, byte_sink& out)
@@ -31,15 +30,12 @@ bool console::refill() {
 }
 
 void console::write_bytes(std::string_view bytes) {
-  output_.append(bytes);
-  if (output_.size() >= kOutputFlushSize) flush();
+  // Once a delivery failed, nothing more is tried: the run is ending.
+  if (!output_failed_ && !out_.write_all(bytes)) output_failed_ = true;
 }
 
 bool console::flush() {
-  if (!output_.empty()) {
-    if (!output_failed_ && !out_.write_all(output_)) output_failed_ = true;
-    output_.clear();
-  }
+  deliver();
   return !output_failed_;
 }
 

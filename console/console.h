@@ -1,6 +1,7 @@
 // The one object through which the program talks to the user: a byte reader
 // over the input with its own buffer, and a CR LF writer whose output is
-// buffered and delivered before the reader waits for more input.
+// buffered (text_writer's buffer) and delivered before the reader waits for
+// more input, or whenever that buffer is full.
 
 #ifndef RECORDS_APP_CONSOLE_CONSOLE_H_
 #define RECORDS_APP_CONSOLE_CONSOLE_H_
@@ -74,7 +75,6 @@ class console : public text_writer {
   std::size_t read_pos_ = 0;
   std::size_t read_end_ = 0;
   bool input_ended_ = false;
-  std::string output_;
   bool output_failed_ = false;
 };
 

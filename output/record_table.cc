@@ -15,43 +15,47 @@ namespace records_app {
 namespace {
 
 // Room for the longest row: both numbers with a sign and ten digits, every
-// text field full, the longest score and the line end.
+// text field full, the longest score and the line end (CR LF).
 constexpr std::size_t kLongestNumber = 11;
 constexpr std::size_t kLongestRow =
     2 * kLongestNumber + sizeof(student_record::name) +
     sizeof(student_record::sex) + sizeof(student_record::birthday) +
     sizeof(student_record::address) + sizeof(student_record::phone) +
-    kLongestScore + 1;
+    kLongestScore + 2;
+// A column is written with fixed-size copies that may reach this far past
+// the row's end; later columns overwrite what lies past each one.
+constexpr std::size_t kRowSlack = 64;
 
 // Widths are minimums in bytes: a longer value pushes the row to the right.
-// The column is blanked first so that one copy of the value finishes it.
-template <std::size_t Width>
-char* put_padded(char* out, const char* value, std::size_t length) {
-  std::memset(out, ' ', Width);
-  std::memcpy(out, value, length);
-  return out + (length < Width ? Width : length);
-}
-
+// The value is copied, then `Width` blanks behind it, both of a size fixed
+// at compile time, so that no copy depends on the value's length; what lies
+// past the column's end is overwritten by the next column.
 template <std::size_t Width>
 char* put_padded(char* out, std::int32_t value) {
-  char digits[kLongestNumber];
-  auto result = std::to_chars(digits, digits + sizeof digits, value);
-  return put_padded<Width>(out, digits,
-                           static_cast<std::size_t>(result.ptr - digits));
+  char* end = std::to_chars(out, out + kLongestNumber, value).ptr;
+  std::memset(end, ' ', Width);
+  return std::max(end, out + Width);
 }
 
-// A text field is its bytes up to the first zero byte.
+// A text field is its bytes up to the first zero byte; the whole field is
+// copied, zero byte and what follows it included, and then blanked from
+// there.
 template <std::size_t Width, std::size_t N>
 char* put_padded(char* out, const char (&field)[N]) {
-  const void* end = std::memchr(field, '\0', N);
+  static_assert(N >= Width);
+  const void* zero = std::memchr(field, '\0', N);
   std::size_t length =
-      end == nullptr ? N : static_cast<const char*>(end) - field;
-  return put_padded<Width>(out, field, length);
+      zero == nullptr ? N : static_cast<const char*>(zero) - field;
+  std::memcpy(out, field, N);
+  std::memset(out + length, ' ', Width);
+  return out + std::max(length, Width);
 }
 
-// Writes one row with its line end into `row`; gives its length.
-std::size_t put_row(char (&row)[kLongestRow], const student_record& record) {
-  char* out = row;
+// Writes one row into `out`, which has room for kLongestRow + kRowSlack
+// bytes; gives its end. The body holds no line end (a text field holds a
+// token, never whitespace), so the row's own goes out as CR LF here.
+char* put_row(char* out, const student_record& record,
+              std::string_view line_end) {
   out = put_padded<8>(out, record.number);
   out = put_padded<8>(out, record.name);
   out = put_padded<8>(out, record.age);
@@ -60,31 +64,34 @@ std::size_t put_row(char (&row)[kLongestRow], const student_record& record) {
   out = put_padded<12>(out, record.address);
   out = put_padded<12>(out, record.phone);
   out += put_score(record.score, out);
-  *out++ = '\n';
-  return static_cast<std::size_t>(out - row);
+  std::memcpy(out, line_end.data(), line_end.size());
+  return out + line_end.size();
 }
 
 }  // namespace
 
 std::string record_row(const student_record& record) {
-  char row[kLongestRow];
-  return {row, put_row(row, record)};
+  char row[kLongestRow + kRowSlack];
+  return {row, put_row(row, record, "\n")};
 }
 
 void print_record_table(text_writer& out, const record_list& records,
                         table_form form) {
   if (records.list_is_empty()) {
     if (form == table_form::console) out.write(texts::kEmptyList);
-    return;
+  } else {
+    out.write(texts::kTableHeader);
+    static_assert(has_no_line_end(texts::kTableRule));
+    out.write_plain(texts::kTableRule);
+    if (form == table_form::file) out.write_plain("\r\n");
+    for (const student_record& record : records) {
+      char* row = out.reserve(kLongestRow + kRowSlack);
+      out.commit(put_row(row, record, "\r\n"));
+    }
+    out.write_plain(texts::kTableRule);
   }
-  out.write(texts::kTableHeader);
-  out.write(texts::kTableRule);
-  if (form == table_form::file) out.write("\n");
-  char row[kLongestRow];
-  for (const student_record& record : records) {
-    out.write(std::string_view(row, put_row(row, record)));
-  }
-  out.write(texts::kTableRule);
+  // Handed on whole: a file writer commits its file once this returns.
+  out.deliver();
 }
 
 }  // namespace records_app
