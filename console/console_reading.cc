@@ -1,10 +1,12 @@
 #include "console/console_reading.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "console/console_texts.h"
 
@@ -14,21 +16,35 @@ namespace {
 
 bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
+bool is_space(char c) { return is_space(static_cast<unsigned char>(c)); }
+bool is_digit(char c) { return is_digit(static_cast<unsigned char>(c)); }
 
-// Skips whitespace. False when the input ended before a token.
+// The first byte of `chunk` from `from` on that is whitespace (or, with
+// `space` false, that is not), or chunk.size().
+std::size_t find_space(std::string_view chunk, std::size_t from, bool space) {
+  while (from < chunk.size() && is_space(chunk[from]) != space) ++from;
+  return from;
+}
+
+// Skips whitespace, a buffer at a time. False when the input ended before
+// a token.
 bool skip_space(console& con) {
-  for (;;) {
-    int c = con.peek();
-    if (c < 0) return false;
-    if (!is_space(c)) return true;
-    con.advance();
+  for (std::string_view chunk = con.buffered(); !chunk.empty();
+       chunk = con.buffered()) {
+    std::size_t end = find_space(chunk, 0, false);
+    con.advance(end);
+    if (end < chunk.size()) return true;
   }
+  return false;
 }
 
 // Takes what is left of the current token.
 void discard_token(console& con) {
-  for (int c = con.peek(); c >= 0 && !is_space(c); c = con.peek()) {
-    con.advance();
+  for (std::string_view chunk = con.buffered(); !chunk.empty();
+       chunk = con.buffered()) {
+    std::size_t end = find_space(chunk, 0, true);
+    con.advance(end);
+    if (end < chunk.size()) return;
   }
 }
 
@@ -61,13 +77,19 @@ struct decimal_digits {
   }
 };
 
+// Where read_real stops growing an exponent: any larger one means the same.
+constexpr std::int64_t kExponentLimit = 100'000'000'000'000'000;
+
 // Rounds the decimal value once, straight to the nearest float.
 float to_float(const decimal_digits& d, std::int64_t exponent, bool negative) {
   float magnitude = 0.0f;
   if (!d.digits.empty()) {
-    // Saturating: a huge exponent only has to stay huge.
-    constexpr std::int64_t kFar = 1'000'000;
-    std::int64_t e = d.point + std::max(-kFar, std::min(kFar, exponent));
+    // The exponent of the value's first digit. Both addends are far from
+    // the limits of 64 bits: the point is bounded by the digits read, and
+    // read_real saturates the exponent at 10^18, which is beyond any count
+    // of digits a stream could hold. So the sum is exact, and a huge
+    // exponent cancelled by as many digits gives the right value.
+    std::int64_t e = d.point + exponent;
     if (e > 40) {
       magnitude = std::numeric_limits<float>::infinity();
     } else if (e >= -46) {
@@ -87,38 +109,111 @@ float to_float(const decimal_digits& d, std::int64_t exponent, bool negative) {
   return negative ? -magnitude : magnitude;
 }
 
+// The fast paths below read a number over the buffered bytes when the whole
+// of it, and the byte that ends it, are at hand. They take nothing and give
+// nothing otherwise (a number cut by the buffer's edge, no number at all,
+// or for reals a form they leave to the exact path); the byte-at-a-time
+// reading then does the work, with the same result.
+
+// A sign and digits, as read_integer takes them.
+std::optional<std::int32_t> integer_at_hand(console& con) {
+  std::string_view chunk = con.buffered();
+  std::size_t i = chunk[0] == '+' || chunk[0] == '-' ? 1 : 0;
+  std::size_t first_digit = i;
+  // Unsigned arithmetic wraps modulo 2^32, which is the rule for values
+  // beyond the signed range.
+  std::uint32_t value = 0;
+  for (; i < chunk.size() && is_digit(chunk[i]); ++i) {
+    value = value * 10u + static_cast<std::uint32_t>(chunk[i] - '0');
+  }
+  if (i == first_digit || i == chunk.size()) return std::nullopt;
+  if (chunk[0] == '-') value = 0u - value;
+  con.advance(i);
+  return static_cast<std::int32_t>(value);
+}
+
+// Powers of ten that are floats exactly: 10^10 = 2^10 * 5^10, and 5^10 =
+// 9,765,625 is below 2^24.
+constexpr std::array<float, 11> kFloatPowersOfTen = {
+    1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+// A decimal with no exponent whose digits, read as one integer m, are at
+// most 2^24, with at most 10 of them after the point: every score typed.
+// Its value is m / 10^k, and both m and 10^k are floats exactly, so one
+// float division, which IEEE 754 rounds correctly, gives the nearest float
+// to the exact quotient: the same value the exact path gives.
+std::optional<float> real_at_hand(console& con) {
+  constexpr std::uint32_t kLargestMantissa = 1u << 24;
+  constexpr std::size_t kMostDecimals = 10;
+  std::string_view chunk = con.buffered();
+  std::size_t i = chunk[0] == '+' || chunk[0] == '-' ? 1 : 0;
+  std::uint32_t mantissa = 0;
+  bool any_digit = false;
+  bool fits = true;
+  std::size_t decimals = 0;
+  for (bool point = false;; ++i) {
+    if (i == chunk.size()) return std::nullopt;
+    char c = chunk[i];
+    if (is_digit(c)) {
+      any_digit = true;
+      if (point) ++decimals;
+      // Once too large it stays so; the value stops growing before it
+      // could wrap.
+      if (mantissa <= kLargestMantissa) {
+        mantissa = mantissa * 10 + static_cast<std::uint32_t>(c - '0');
+      }
+      fits = fits && mantissa <= kLargestMantissa;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      if (c == 'e' || c == 'E') return std::nullopt;
+      break;
+    }
+  }
+  if (!any_digit || !fits || decimals > kMostDecimals) return std::nullopt;
+  float value = static_cast<float>(mantissa) / kFloatPowersOfTen[decimals];
+  con.advance(i);
+  return chunk[0] == '-' ? -value : value;
+}
+
 }  // namespace
 
 std::optional<std::string> read_command_word(console& con) {
   if (!skip_space(con)) return std::nullopt;
   std::string word;
-  for (int c = con.peek(); c >= 0 && !is_space(c); c = con.peek()) {
-    if (word.size() == kCommandWordLimit) break;
-    word.push_back(static_cast<char>(c));
-    con.advance();
+  for (std::string_view chunk = con.buffered(); !chunk.empty();
+       chunk = con.buffered()) {
+    std::size_t room = kCommandWordLimit - word.size();
+    std::size_t end = find_space(chunk.substr(0, room), 0, true);
+    word.append(chunk.data(), end);
+    con.advance(end);
+    if (end < chunk.size() || word.size() == kCommandWordLimit) break;
   }
   return word;
 }
 
 bool read_text(console& con, std::span<char> field) {
-  // Fields hold at most 52 bytes; the token is gathered aside so that a
-  // refused answer leaves the field untouched.
+  // Fields hold at most 52 bytes; a token that is not wholly at hand is
+  // gathered aside, so that a refused answer leaves the field untouched.
   constexpr std::size_t kLongestField = 64;
   char token[kLongestField];
   std::size_t limit = std::min(field.size() - 1, kLongestField);
   for (;;) {
     if (!skip_space(con)) return false;
-    // The token is taken a buffer at a time: it ends at the first
-    // whitespace byte, or at the end of the input.
+    // The token ends at the first whitespace byte, or at the end of the
+    // input. Most often it ends in the buffer and fits: copied at once.
+    std::string_view chunk = con.buffered();
+    std::size_t end = find_space(chunk, 0, true);
+    if (end < chunk.size() && end <= limit) {
+      std::copy_n(chunk.data(), end, field.begin());
+      field[end] = '\0';
+      con.advance(end);
+      return true;
+    }
     std::size_t length = 0;
     bool too_long = false;
-    for (std::string_view chunk = con.buffered(); !chunk.empty();
-         chunk = con.buffered()) {
-      std::size_t end = 0;
-      while (end < chunk.size() &&
-             !is_space(static_cast<unsigned char>(chunk[end]))) {
-        ++end;
-      }
+    for (; !chunk.empty(); chunk = con.buffered()) {
+      end = find_space(chunk, 0, true);
       std::size_t take = std::min(end, limit - length);
       std::copy_n(chunk.data(), take, token + length);
       length += take;
@@ -140,6 +235,7 @@ bool read_text(console& con, std::span<char> field) {
 std::optional<std::int32_t> read_integer(console& con) {
   for (;;) {
     if (!skip_space(con)) return std::nullopt;
+    if (auto value = integer_at_hand(con)) return value;
     bool negative = false;
     int c = con.peek();
     if (c == '+' || c == '-') {
@@ -165,6 +261,7 @@ std::optional<std::int32_t> read_integer(console& con) {
 std::optional<float> read_real(console& con) {
   for (;;) {
     if (!skip_space(con)) return std::nullopt;
+    if (auto value = real_at_hand(con)) return value;
     bool negative = false;
     int c = con.peek();
     if (c == '+' || c == '-') {
@@ -201,7 +298,7 @@ std::optional<float> read_real(console& con) {
         con.advance();
       }
       for (c = con.peek(); is_digit(c); c = con.peek()) {
-        if (exponent < 1'000'000'000) exponent = exponent * 10 + (c - '0');
+        if (exponent < kExponentLimit) exponent = exponent * 10 + (c - '0');
         con.advance();
       }
       if (exponent_negative) exponent = -exponent;

@@ -1,13 +1,17 @@
 #include "console/console_reading.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
+#include "output/score_format.h"
 #include "tests/unit/session.h"
 
 namespace records_app {
@@ -174,6 +178,90 @@ TEST(ReadReal, GrammarAndRoundingToTheNearestFloat) {
     EXPECT_EQ(rest, c.rest) << "input: " << c.input;
     EXPECT_EQ(written, "") << "input: " << c.input;
   }
+}
+
+// Millions of digits cancelled by an exponent as large: the exponent of the
+// first digit is their sum, which must not be cut short on either side.
+TEST(ReadReal, ExponentCancelledByMillionsOfDigits) {
+  auto around_zeros = [](std::string_view before, std::string_view after) {
+    std::string text(before);
+    text.append(2'000'000, '0');
+    return text.append(after);
+  };
+  struct {
+    std::string input;
+    float value;
+  } cases[] = {
+      {around_zeros("1", "e-2000000"), 1.0f},
+      {around_zeros("0.", "1e2000001"), 1.0f},
+      {around_zeros("-0.", "15e2000001"), -1.5f},
+      {around_zeros("1", "e-2000001"), 0.1f},
+  };
+  for (const auto& c : cases) {
+    auto [value, rest, written] = read_then_rest(c.input, read_real);
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(float_bits(*value), float_bits(c.value))
+        << "input of " << c.input.size() << " bytes: " << *value;
+    EXPECT_EQ(rest, "");
+  }
+  auto [one, rest, written] =
+      read_then_rest(around_zeros("0.", "1e2000001"), read_real);
+  EXPECT_EQ(format_score(one.value_or(0.0f)), "     1");
+}
+
+// `mantissa` with the point `decimals` digits from its end, as typed:
+// plain_decimal(5, 3) is "0.005". Gives the length.
+std::size_t plain_decimal(std::uint32_t mantissa, int decimals, char* out) {
+  char digits[16];
+  auto count = static_cast<int>(
+      std::to_chars(digits, digits + sizeof digits, mantissa).ptr - digits);
+  int total = std::max(count, decimals + 1);
+  std::size_t length = 0;
+  for (int i = 0; i < total; ++i) {
+    if (decimals > 0 && i == total - decimals) out[length++] = '.';
+    int from_end = total - i;
+    out[length++] = from_end > count ? '0' : digits[count - from_end];
+  }
+  return length;
+}
+
+// The fast path for plain decimals against the exact path, which an
+// exponent selects: every score with up to two decimals, and a spread of
+// mantissas up to 2^24 with up to ten decimals. The exhaustive check over
+// that whole domain is tests/exhaustive.
+TEST(ReadReal, PlainDecimalsReadLikeTheExactPath) {
+  std::string input;
+  auto add = [&input](std::uint32_t mantissa, int decimals) {
+    char text[32];
+    std::size_t length = plain_decimal(mantissa, decimals, text);
+    input.append(text, length).append(" ");
+    input.append(text, length).append("e0\n");
+  };
+  for (std::uint32_t hundredths = 0; hundredths <= 100'000; ++hundredths) {
+    add(hundredths, 2);
+    add(hundredths, 1);
+  }
+  for (int decimals = 0; decimals <= 11; ++decimals) {
+    for (std::uint32_t mantissa = 0; mantissa <= (1u << 24) + 100;
+         mantissa += mantissa < 1000 ? 1 : 9'973) {
+      add(mantissa, decimals);
+    }
+    add(1u << 24, decimals);
+    add((1u << 24) + 1, decimals);
+  }
+  memory_source in(input, 4096);
+  memory_sink out;
+  console con(in, out);
+  int differences = 0;
+  for (;;) {
+    std::optional<float> fast = read_real(con);
+    std::optional<float> exact = read_real(con);
+    if (!fast || !exact) break;
+    if (float_bits(*fast) != float_bits(*exact) && ++differences <= 10) {
+      ADD_FAILURE() << *fast << " against " << *exact;
+    }
+  }
+  EXPECT_EQ(differences, 0);
 }
 
 TEST(ReadReal, RefusesWhatIsNoNumber) {
