@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -19,11 +22,38 @@ bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_space(char c) { return is_space(static_cast<unsigned char>(c)); }
 bool is_digit(char c) { return is_digit(static_cast<unsigned char>(c)); }
 
-// The first byte of `chunk` from `from` on that is whitespace (or, with
-// `space` false, that is not), or chunk.size().
-std::size_t find_space(std::string_view chunk, std::size_t from, bool space) {
-  while (from < chunk.size() && is_space(chunk[from]) != space) ++from;
-  return from;
+// The first byte of `chunk` that is no whitespace, or chunk.size().
+std::size_t space_end(std::string_view chunk) {
+  std::size_t i = 0;
+  while (i < chunk.size() && is_space(chunk[i])) ++i;
+  return i;
+}
+
+// The first whitespace byte of `chunk`, or chunk.size(). Every whitespace
+// byte is below 0x21, and the bytes of a token seldom are, so eight bytes
+// are looked at a time: a word with no byte below 0x21 is passed at once.
+std::size_t token_end(std::string_view chunk) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    while (i + 8 <= chunk.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, chunk.data() + i, 8);
+      // The lowest flag marks the first byte below 0x21 (a borrow may set
+      // flags above it, never below).
+      std::uint64_t below = (word - kOnes * 0x21) & ~word & kHighs;
+      if (below == 0) {
+        i += 8;
+        continue;
+      }
+      i += static_cast<std::size_t>(std::countr_zero(below)) / 8;
+      if (is_space(chunk[i])) return i;
+      ++i;  // a control byte that belongs to the token
+    }
+  }
+  while (i < chunk.size() && !is_space(chunk[i])) ++i;
+  return i;
 }
 
 // Skips whitespace, a buffer at a time. False when the input ended before
@@ -31,7 +61,7 @@ std::size_t find_space(std::string_view chunk, std::size_t from, bool space) {
 bool skip_space(console& con) {
   for (std::string_view chunk = con.buffered(); !chunk.empty();
        chunk = con.buffered()) {
-    std::size_t end = find_space(chunk, 0, false);
+    std::size_t end = space_end(chunk);
     con.advance(end);
     if (end < chunk.size()) return true;
   }
@@ -42,7 +72,7 @@ bool skip_space(console& con) {
 void discard_token(console& con) {
   for (std::string_view chunk = con.buffered(); !chunk.empty();
        chunk = con.buffered()) {
-    std::size_t end = find_space(chunk, 0, true);
+    std::size_t end = token_end(chunk);
     con.advance(end);
     if (end < chunk.size()) return;
   }
@@ -184,7 +214,7 @@ std::optional<std::string> read_command_word(console& con) {
   for (std::string_view chunk = con.buffered(); !chunk.empty();
        chunk = con.buffered()) {
     std::size_t room = kCommandWordLimit - word.size();
-    std::size_t end = find_space(chunk.substr(0, room), 0, true);
+    std::size_t end = token_end(chunk.substr(0, room));
     word.append(chunk.data(), end);
     con.advance(end);
     if (end < chunk.size() || word.size() == kCommandWordLimit) break;
@@ -203,7 +233,7 @@ bool read_text(console& con, std::span<char> field) {
     // The token ends at the first whitespace byte, or at the end of the
     // input. Most often it ends in the buffer and fits: copied at once.
     std::string_view chunk = con.buffered();
-    std::size_t end = find_space(chunk, 0, true);
+    std::size_t end = token_end(chunk);
     if (end < chunk.size() && end <= limit) {
       std::copy_n(chunk.data(), end, field.begin());
       field[end] = '\0';
@@ -213,7 +243,7 @@ bool read_text(console& con, std::span<char> field) {
     std::size_t length = 0;
     bool too_long = false;
     for (; !chunk.empty(); chunk = con.buffered()) {
-      end = find_space(chunk, 0, true);
+      end = token_end(chunk);
       std::size_t take = std::min(end, limit - length);
       std::copy_n(chunk.data(), take, token + length);
       length += take;

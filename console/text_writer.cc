@@ -6,6 +6,18 @@ text_writer::text_writer() : buffer_(new char[kBufferSize]) {}
 
 void text_writer::write(std::string_view text) {
   if (text.empty()) return;  // its data() may be null
+  // Most texts are short prompts: copied in one pass, with each line end
+  // made CR LF on the way.
+  constexpr std::size_t kShortText = 128;
+  if (text.size() <= kShortText && 2 * text.size() <= kBufferSize - used_) {
+    char* out = buffer_.get() + used_;
+    for (char c : text) {
+      if (c == '\n') *out++ = '\r';
+      *out++ = c;
+    }
+    used_ = static_cast<std::size_t>(out - buffer_.get());
+    return;
+  }
   for (;;) {
     const void* line_end = std::memchr(text.data(), '\n', text.size());
     if (line_end == nullptr) {

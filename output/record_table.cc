@@ -1,6 +1,7 @@
 #include "output/record_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -37,15 +38,35 @@ char* put_padded(char* out, std::int32_t value) {
   return std::max(end, out + Width);
 }
 
-// A text field is its bytes up to the first zero byte; the whole field is
-// copied, zero byte and what follows it included, and then blanked from
-// there.
+// The length of a text field: its bytes up to the first zero byte. Eight
+// bytes are looked at a time; the values are mostly short.
+template <std::size_t N>
+std::size_t text_length(const char (&field)[N]) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    for (; i + 8 <= N; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, field + i, 8);
+      // The lowest flag marks the first zero byte (a borrow may set flags
+      // above it, never below).
+      std::uint64_t zeros = (word - kOnes) & ~word & kHighs;
+      if (zeros != 0) {
+        return i + static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
+      }
+    }
+  }
+  while (i < N && field[i] != '\0') ++i;
+  return i;
+}
+
+// A text field's whole array is copied, zero byte and what follows it
+// included, and then blanked from its end.
 template <std::size_t Width, std::size_t N>
 char* put_padded(char* out, const char (&field)[N]) {
   static_assert(N >= Width);
-  const void* zero = std::memchr(field, '\0', N);
-  std::size_t length =
-      zero == nullptr ? N : static_cast<const char*>(zero) - field;
+  std::size_t length = text_length(field);
   std::memcpy(out, field, N);
   std::memset(out + length, ' ', Width);
   return out + std::max(length, Width);

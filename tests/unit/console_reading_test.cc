@@ -312,6 +312,28 @@ TEST(ReadText, StoresWholeTokensAndRefusesLongerOnes) {
   }
 }
 
+// Tokens are found eight bytes at a time where the buffer allows: control
+// bytes other than whitespace, and bytes of 0x80 and above, belong to the
+// token wherever in a word they stand; every whitespace byte ends it.
+TEST(ReadText, EveryByteButWhitespaceBelongsToTheToken) {
+  const std::string token_bytes("a\x01\x1f\x00!\x7f\x80\xff\x21", 9);
+  for (char space : {' ', '\t', '\n', '\v', '\f', '\r'}) {
+    for (std::size_t at = 0; at < 16; ++at) {
+      std::string token = std::string(at, 'x') + token_bytes;
+      std::string input = token + space + std::string(20, 'y') + " ";
+      memory_source in(input);
+      memory_sink out;
+      console con(in, out);
+      char field[50];
+      ASSERT_TRUE(read_text(con, field));
+      EXPECT_EQ(std::memcmp(field, token.data(), token.size()), 0);
+      EXPECT_EQ(field[token.size()], '\0');
+      ASSERT_TRUE(read_text(con, field));
+      EXPECT_EQ(std::string(field), std::string(20, 'y'));
+    }
+  }
+}
+
 TEST(ReadText, LeavesTheFieldAsItWasWhenTheInputEnds) {
   for (std::string input : {"", "   ", "12345678901"}) {
     memory_source in(input);

@@ -169,5 +169,28 @@ TEST(PrintRecordTable, ConsoleAndFileForms) {
   }
 }
 
+// Rows are built in place in the writer's buffer; a table of many buffers
+// is the same bytes as its rows one by one, in order.
+TEST(PrintRecordTable, ATableLongerThanTheWritersBuffer) {
+  record_list list;
+  std::string expected = kHeader + kRule;
+  for (int i = 0; i < 5000; ++i) {
+    fields f = kExample;
+    f.number = i * 7919;
+    f.score = static_cast<float>(i) / 8.0f;
+    if (i % 3 == 0) f.name = kLongestName;
+    student_record* r = list.append_record();
+    *r = make(f);
+    std::string row = record_row(*r);
+    row.pop_back();  // the '\n', written as CR LF
+    expected.append(row).append("\r\n");
+  }
+  expected += kRule;
+  ASSERT_GT(expected.size(), 4 * text_writer::kBufferSize);
+  captured_writer out;
+  print_record_table(out, list, table_form::console);
+  EXPECT_EQ(out.bytes(), expected);
+}
+
 }  // namespace
 }  // namespace records_app
