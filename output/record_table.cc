@@ -26,6 +26,7 @@ constexpr std::size_t kLongestRow =
 // A column is written with fixed-size copies that may reach this far past
 // the row's end; later columns overwrite what lies past each one.
 constexpr std::size_t kRowSlack = 64;
+static_assert(kRowSlack >= kScoreRoom - kLongestScore);
 
 // Widths are minimums in bytes: a longer value pushes the row to the right.
 // The value is copied, then `Width` blanks behind it, both of a size fixed

@@ -67,18 +67,20 @@ struct big_decimal {
   }
 };
 
-// A short text built in place; a score never needs more than 16 bytes.
+// A short text built in place; a score never needs more than 16 bytes. The
+// pieces are a few bytes each: copied byte by byte, which costs less than a
+// call to copy them.
 struct short_text {
-  char bytes[24];
+  char bytes[kLongestScore];
   std::size_t size = 0;
 
   void push(char c) { bytes[size++] = c; }
   void append(const char* from, std::size_t n) {
-    std::memcpy(bytes + size, from, n);
+    for (std::size_t i = 0; i < n; ++i) bytes[size + i] = from[i];
     size += n;
   }
   void append_zeros(std::size_t n) {
-    std::memset(bytes + size, '0', n);
+    for (std::size_t i = 0; i < n; ++i) bytes[size + i] = '0';
     size += n;
   }
 };
@@ -111,35 +113,6 @@ std::size_t leading_digits(std::uint32_t mantissa, int exponent, char* digits,
     return leading_digits_of(std::uint64_t{mantissa} << exponent, 0, digits,
                              decimal_exponent);
   }
-  if (fast_paths && exponent < 0 && exponent >= -27 && mantissa >= 1u << 23) {
-    // From 1/16 (2^23 * 2^-27) up to 2^23: every score a user types. The
-    // value is integer + fraction / 2^shift, with integer below 2^23 (at
-    // most seven digits) and shift at most 27. Scaled by 10^k, k = 8 less
-    // the integer's digit count, it is integer * 10^k, exact, plus
-    // fraction * 10^k / 2^shift, whose product stays below 2^27 * 10^8 <
-    // 2^54, so that the shift floors it exactly. The sum is
-    // floor(value * 10^k): below 10^8, and at least 6,250,000 (1/16 *
-    // 10^8), hence seven or eight digits, whose first seven are the exact
-    // value's first seven.
-    int shift = -exponent;
-    std::uint64_t integer = mantissa >> shift;
-    std::uint64_t fraction = mantissa & ((std::uint64_t{1} << shift) - 1);
-    int k = 8;
-    while (k > 0 && integer >= kPowersOfTen[8 - k]) --k;
-    std::uint64_t scaled =
-        integer * kPowersOfTen[k] + ((fraction * kPowersOfTen[k]) >> shift);
-    // Seven digits exactly: floor(floor(x) / 10) is floor(x / 10).
-    if (scaled >= 10'000'000) {
-      scaled /= 10;
-      --k;
-    }
-    decimal_exponent = 6 - k;
-    for (int i = 7; i-- > 0; scaled /= 10) {
-      digits[i] = static_cast<char>('0' + scaled % 10);
-    }
-    return 7;
-  }
-
   big_decimal value;
   value.limbs[0] = mantissa;  // below 2^24, one limb
   value.size = 1;
@@ -160,12 +133,67 @@ std::size_t leading_digits(std::uint32_t mantissa, int exponent, char* digits,
   return known;
 }
 
+// Appends the text of a value from 1/16 (2^23 * 2^-27) up to 2^23 that is
+// written without an exponent, as every score a user types is; gives false,
+// having written nothing, for any other value.
+bool append_plain_number(short_text& out, std::uint32_t mantissa,
+                         int exponent) {
+  if (exponent >= 0 || exponent < -27 || mantissa < 1u << 23) return false;
+  // The value is integer + fraction / 2^shift, with integer below 2^23 (at
+  // most seven digits) and shift at most 27. Scaled by 10^k, k = 8 less the
+  // integer's digit count, it is integer * 10^k, exact, plus fraction *
+  // 10^k / 2^shift, whose product stays below 2^27 * 10^8 < 2^54, so that
+  // the shift floors it exactly. The sum is floor(value * 10^k): below
+  // 10^8, and at least 6,250,000 (1/16 * 10^8), so seven or eight digits,
+  // whose first seven are the exact value's first seven. Rounding half up
+  // to six digits looks at the seventh alone, so they are all it needs.
+  int shift = -exponent;
+  std::uint64_t integer = mantissa >> shift;
+  std::uint64_t fraction = mantissa & ((std::uint64_t{1} << shift) - 1);
+  int k = 8;
+  while (k > 0 && integer >= kPowersOfTen[8 - k]) --k;
+  std::uint64_t scaled =
+      integer * kPowersOfTen[k] + ((fraction * kPowersOfTen[k]) >> shift);
+  if (scaled >= 10'000'000) {  // floor(floor(x) / 10) is floor(x / 10)
+    scaled /= 10;
+    --k;
+  }
+  // Six digits, rounded half up: the value is about six * 10^-decimals.
+  auto six = static_cast<std::uint32_t>((scaled + 5) / 10);
+  int decimals = k - 1;
+  if (six == 1'000'000) {
+    six = 100'000;
+    --decimals;
+  }
+  if (decimals < 0) return false;  // 10^6 and above take an exponent
+  for (; decimals > 0 && six % 10 == 0; --decimals) six /= 10;
+
+  char digits[8];
+  int count = 0;
+  for (; six > 0; six /= 10)
+    digits[7 - count++] = static_cast<char>('0' + six % 10);
+  const char* first = digits + 8 - count;
+  if (decimals >= count) {
+    out.append("0.", 2);
+    out.append_zeros(static_cast<std::size_t>(decimals - count));
+    out.append(first, static_cast<std::size_t>(count));
+  } else {
+    out.append(first, static_cast<std::size_t>(count - decimals));
+    if (decimals > 0) {
+      out.push('.');
+      out.append(first + count - decimals, static_cast<std::size_t>(decimals));
+    }
+  }
+  return true;
+}
+
 // Appends the text of a nonzero finite magnitude. A float is `mantissa` *
 // 2^`exponent`, so its exact decimal expansion is finite: mantissa *
 // 2^exponent itself, or mantissa * 5^-exponent with the point moved
 // -exponent places left.
 void append_magnitude(short_text& out, std::uint32_t mantissa, int exponent,
                       bool fast_paths) {
+  if (fast_paths && append_plain_number(out, mantissa, exponent)) return;
   char digits[18];
   int decimal_exponent = 0;
   std::size_t known =
@@ -243,9 +271,10 @@ std::size_t put_score(float value, char* out, bool fast_paths) {
     append_magnitude(text, fraction | 0x800000, biased_exponent - 150,
                      fast_paths);
   }
+  // Copies of a fixed size: blanks, then the whole of `text` behind them.
   std::size_t padding = text.size < 6 ? 6 - text.size : 0;
-  std::memset(out, ' ', padding);
-  std::memcpy(out + padding, text.bytes, text.size);
+  std::memset(out, ' ', 6);
+  std::memcpy(out + padding, text.bytes, sizeof text.bytes);
   return padding + text.size;
 }
 
@@ -256,12 +285,12 @@ std::size_t put_score(float value, char* out) {
 }
 
 std::string format_score(float value) {
-  char text[kLongestScore];
+  char text[kScoreRoom];
   return {text, put_score(value, text, true)};
 }
 
 std::string format_score_by_big_numbers(float value) {
-  char text[kLongestScore];
+  char text[kScoreRoom];
   return {text, put_score(value, text, false)};
 }
 

@@ -17,9 +17,12 @@ std::string format_score(float value);
 
 // The longest text format_score gives: "-1.17549e-038" and the like.
 inline constexpr std::size_t kLongestScore = 16;
+// The room put_score needs: it writes in pieces of a fixed size, which may
+// reach past the text's end.
+inline constexpr std::size_t kScoreRoom = kLongestScore + 8;
 
-// The same text written into `out`, which has room for kLongestScore
-// bytes; gives its length.
+// The same text written into `out`, which has room for kScoreRoom bytes;
+// gives its length.
 std::size_t put_score(float value, char* out);
 
 // The same text worked out by the big-number path alone, for every value:
