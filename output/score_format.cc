@@ -133,12 +133,13 @@ std::size_t leading_digits(std::uint32_t mantissa, int exponent, char* digits,
   return known;
 }
 
-// Appends the text of a value from 1/16 (2^23 * 2^-27) up to 2^23 that is
-// written without an exponent, as every score a user types is; gives false,
+// Writes the padded text of a value from 1/16 (2^23 * 2^-27) up to 2^23
+// that is written without an exponent, as every score a user types is,
+// straight into `out` (room for kScoreRoom bytes); gives its length, or 0,
 // having written nothing, for any other value.
-bool append_plain_number(short_text& out, std::uint32_t mantissa,
-                         int exponent) {
-  if (exponent >= 0 || exponent < -27 || mantissa < 1u << 23) return false;
+std::size_t put_plain_number(char* out, bool negative, std::uint32_t mantissa,
+                             int exponent) {
+  if (exponent >= 0 || exponent < -27 || mantissa < 1u << 23) return 0;
   // The value is integer + fraction / 2^shift, with integer below 2^23 (at
   // most seven digits) and shift at most 27. Scaled by 10^k, k = 8 less the
   // integer's digit count, it is integer * 10^k, exact, plus fraction *
@@ -165,26 +166,28 @@ bool append_plain_number(short_text& out, std::uint32_t mantissa,
     six = 100'000;
     --decimals;
   }
-  if (decimals < 0) return false;  // 10^6 and above take an exponent
+  if (decimals < 0) return 0;  // 10^6 and above take an exponent
   for (; decimals > 0 && six % 10 == 0; --decimals) six /= 10;
 
-  char digits[8];
-  int count = 0;
-  for (; six > 0; six /= 10)
-    digits[7 - count++] = static_cast<char>('0' + six % 10);
-  const char* first = digits + 8 - count;
-  if (decimals >= count) {
-    out.append("0.", 2);
-    out.append_zeros(static_cast<std::size_t>(decimals - count));
-    out.append(first, static_cast<std::size_t>(count));
-  } else {
-    out.append(first, static_cast<std::size_t>(count - decimals));
-    if (decimals > 0) {
-      out.push('.');
-      out.append(first + count - decimals, static_cast<std::size_t>(decimals));
-    }
+  // The length is known before a byte is written: the digits go straight
+  // to their places, from the last one back, behind the blanks.
+  int count = 1 + (six >= 10) + (six >= 100) + (six >= 1'000) +
+              (six >= 10'000) + (six >= 100'000);
+  int length = (decimals >= count ? 2 + decimals : count + (decimals > 0)) +
+               (negative ? 1 : 0);
+  int padded = std::max(length, 6);
+  std::memset(out, ' ', 8);
+  char* p = out + padded;
+  for (int i = 0; i < decimals; ++i, six /= 10) {
+    *--p = static_cast<char>('0' + six % 10);
   }
-  return true;
+  if (decimals > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + six % 10);
+    six /= 10;
+  } while (six > 0);
+  if (negative) *--p = '-';
+  return static_cast<std::size_t>(padded);
 }
 
 // Appends the text of a nonzero finite magnitude. A float is `mantissa` *
@@ -193,7 +196,6 @@ bool append_plain_number(short_text& out, std::uint32_t mantissa,
 // -exponent places left.
 void append_magnitude(short_text& out, std::uint32_t mantissa, int exponent,
                       bool fast_paths) {
-  if (fast_paths && append_plain_number(out, mantissa, exponent)) return;
   char digits[18];
   int decimal_exponent = 0;
   std::size_t known =
@@ -254,6 +256,11 @@ std::size_t put_score(float value, char* out, bool fast_paths) {
   bool negative = (bits >> 31) != 0;
   int biased_exponent = static_cast<int>((bits >> 23) & 0xff);
   std::uint32_t fraction = bits & 0x7fffff;
+  if (fast_paths && biased_exponent != 0) {
+    std::size_t length = put_plain_number(out, negative, fraction | 0x800000,
+                                          biased_exponent - 150);
+    if (length > 0) return length;
+  }
 
   short_text text;
   if (negative && (biased_exponent != 0 || fraction != 0)) text.push('-');
