@@ -6,13 +6,39 @@ namespace records_app {
 
 namespace {
 
-// Whether any of the eight bytes of `word` is a line end: a byte is zero
-// in word ^ 0x0a0a... exactly where it is one.
-bool has_line_end(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHighs = 0x8080808080808080;
-  std::uint64_t x = word ^ (kOnes * '\n');
-  return ((x - kOnes) & ~x & kHighs) != 0;
+// Whether any byte of `word` is a line end: a byte is zero in word ^
+// 0x0a0a... exactly where it is one.
+template <typename Word>
+bool has_line_end(Word word) {
+  constexpr Word kOnes = static_cast<Word>(0x0101010101010101);
+  constexpr Word kHighs = static_cast<Word>(0x8080808080808080);
+  Word x = word ^ static_cast<Word>(kOnes * '\n');
+  return static_cast<Word>((x - kOnes) & ~x & kHighs) != 0;
+}
+
+// Copies `n` bytes to `out` in words, the last one overlapping the one
+// before it, when none of them is a line end; false otherwise, with some
+// of them copied. `out` has room for n rounded up to eight.
+bool copy_without_line_end(const char* in, std::size_t n, char* out) {
+  auto copy_word = [&](auto word, std::size_t at) {
+    std::memcpy(&word, in + at, sizeof word);
+    std::memcpy(out + at, &word, sizeof word);
+    return !has_line_end(word);
+  };
+  if (n >= 8) {
+    for (std::size_t at = 0; at + 8 < n; at += 8) {
+      if (!copy_word(std::uint64_t{}, at)) return false;
+    }
+    return copy_word(std::uint64_t{}, n - 8);
+  }
+  if (n >= 4) {
+    return copy_word(std::uint32_t{}, 0) && copy_word(std::uint32_t{}, n - 4);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (in[i] == '\n') return false;
+    out[i] = in[i];
+  }
+  return true;
 }
 
 }  // namespace
@@ -21,25 +47,12 @@ text_writer::text_writer() : buffer_(new char[kBufferSize]) {}
 
 void text_writer::write(std::string_view text) {
   if (text.empty()) return;  // its data() may be null
-  // Most texts are short prompts: copied in one pass, eight bytes at a
-  // time where no line end stands among them, each line end made CR LF on
-  // the way.
+  // Most texts are prompts without a line end: copied in words, with no
+  // scan of their own.
   constexpr std::size_t kShortText = 128;
-  if (text.size() <= kShortText && 2 * text.size() + 8 <= kBufferSize - used_) {
-    char* out = buffer_.get() + used_;
-    const char* in = text.data();
-    const char* end = in + text.size();
-    for (; end - in >= 8; in += 8, out += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, in, 8);
-      std::memcpy(out, &word, 8);
-      if (has_line_end(word)) break;
-    }
-    for (; in < end; ++in) {
-      if (*in == '\n') *out++ = '\r';
-      *out++ = *in;
-    }
-    used_ = static_cast<std::size_t>(out - buffer_.get());
+  if (text.size() <= kShortText && text.size() + 8 <= kBufferSize - used_ &&
+      copy_without_line_end(text.data(), text.size(), buffer_.get() + used_)) {
+    used_ += text.size();
     return;
   }
   for (;;) {
