@@ -56,6 +56,9 @@ std::size_t token_end(std::string_view chunk) {
   return i;
 }
 
+constexpr std::array<std::uint64_t, 9> kPowersOfTen = {
+    1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000};
+
 // Skips whitespace, a buffer at a time. False when the input ended before
 // a token.
 bool skip_space(console& con) {
@@ -145,21 +148,60 @@ float to_float(const decimal_digits& d, std::int64_t exponent, bool negative) {
 // or for reals a form they leave to the exact path); the byte-at-a-time
 // reading then does the work, with the same result.
 
-// A sign and digits, as read_integer takes them.
+// The count of decimal digits that `word` begins with (eight bytes in
+// memory order), from 0 to 8, and their value. A byte is a digit when it
+// less '0' is at most 9: the lowest byte for which that fails is flagged
+// exactly (a borrow or carry from it may flag bytes above, never below).
+std::size_t leading_digits(std::uint64_t word, std::uint64_t& value) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  std::uint64_t x = word - kOnes * '0';
+  std::uint64_t not_digit = (x | (x + kOnes * 0x76)) & kHighs;
+  std::size_t count =
+      not_digit == 0
+          ? 8
+          : static_cast<std::size_t>(std::countr_zero(not_digit)) / 8;
+  if (count == 0) {
+    value = 0;
+    return 0;
+  }
+  // The digits moved to the top, zeros below them as leading zeros, then
+  // joined in pairs, fours and eights.
+  x <<= 8 * (8 - count);
+  x = (x * 10 + (x >> 8)) & 0x00ff00ff00ff00ff;
+  x = (x * 100 + (x >> 16)) & 0x0000ffff0000ffff;
+  value = (x * 10'000 + (x >> 32)) & 0xffffffff;
+  return count;
+}
+
+// A sign and digits, as read_integer takes them. Eight digits are taken a
+// time where eight bytes are at hand.
 std::optional<std::int32_t> integer_at_hand(console& con) {
   std::string_view chunk = con.buffered();
   std::size_t i = chunk[0] == '+' || chunk[0] == '-' ? 1 : 0;
   std::size_t first_digit = i;
-  // Unsigned arithmetic wraps modulo 2^32, which is the rule for values
-  // beyond the signed range.
-  std::uint32_t value = 0;
+  // Unsigned arithmetic wraps, modulo 2^64 and then, cast, modulo 2^32,
+  // which is the rule for values beyond the signed range.
+  std::uint64_t value = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    while (i + 8 <= chunk.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, chunk.data() + i, 8);
+      std::uint64_t digits;
+      std::size_t count = leading_digits(word, digits);
+      value = value * kPowersOfTen[count] + digits;
+      i += count;
+      if (count < 8) break;
+    }
+  }
   for (; i < chunk.size() && is_digit(chunk[i]); ++i) {
-    value = value * 10u + static_cast<std::uint32_t>(chunk[i] - '0');
+    value = value * 10u + static_cast<std::uint64_t>(chunk[i] - '0');
   }
   if (i == first_digit || i == chunk.size()) return std::nullopt;
-  if (chunk[0] == '-') value = 0u - value;
+  auto result = static_cast<std::uint32_t>(value);
+  if (chunk[0] == '-') result = 0u - result;
   con.advance(i);
-  return static_cast<std::int32_t>(value);
+  return static_cast<std::int32_t>(result);
 }
 
 // Powers of ten that are floats exactly: 10^10 = 2^10 * 5^10, and 5^10 =

@@ -94,6 +94,38 @@ TEST(ReadInteger, SignsDigitsAndLeftovers) {
   }
 }
 
+// Digits are taken eight at a time where the buffer holds eight bytes:
+// numbers of every length, wrapped modulo 2^32, and every kind of byte
+// that ends them, with the bytes just below '0' and above '9' among them.
+TEST(ReadInteger, NumbersOfEveryLengthAndWhatEndsThem) {
+  const std::string stops("x /:.-\0\xb0\xff\x7f", 10);
+  std::uint32_t seed = 12345;
+  for (std::size_t length = 1; length <= 24; ++length) {
+    for (char stop : stops) {
+      for (const char* sign : {"", "-", "+"}) {
+        std::string digits;
+        std::uint32_t expected = 0;
+        for (std::size_t i = 0; i < length; ++i) {
+          seed = seed * 1103515245u + 12345u;
+          char digit = static_cast<char>('0' + (seed >> 16) % 10);
+          digits.push_back(digit);
+          expected = expected * 10u + static_cast<std::uint32_t>(digit - '0');
+        }
+        if (sign[0] == '-') expected = 0u - expected;
+        std::string input = sign + digits + stop + "rest";
+        memory_source in(input);
+        memory_sink out;
+        console con(in, out);
+        std::optional<std::int32_t> value = read_integer(con);
+        ASSERT_TRUE(value.has_value()) << input;
+        EXPECT_EQ(static_cast<std::uint32_t>(*value), expected) << input;
+        std::string rest(con.buffered());
+        EXPECT_EQ(rest, input.substr(input.size() - 5)) << input;
+      }
+    }
+  }
+}
+
 TEST(ReadInteger, DiscardsWholeTokensThatAreNoNumberAndAsksAgain) {
   struct {
     std::string input;
