@@ -171,10 +171,13 @@ std::size_t put_plain_number(char* out, bool negative, std::uint32_t mantissa,
 
   // The length is known before a byte is written: the digits go straight
   // to their places, from the last one back, behind the blanks.
-  int count = 1 + (six >= 10) + (six >= 100) + (six >= 1'000) +
-              (six >= 10'000) + (six >= 100'000);
-  int length = (decimals >= count ? 2 + decimals : count + (decimals > 0)) +
-               (negative ? 1 : 0);
+  int count = 1;
+  for (std::uint32_t power : {10u, 100u, 1'000u, 10'000u, 100'000u}) {
+    count += six >= power ? 1 : 0;
+  }
+  int length =
+      decimals >= count ? 2 + decimals : count + (decimals > 0 ? 1 : 0);
+  length += negative ? 1 : 0;
   int padded = std::max(length, 6);
   std::memset(out, ' ', 8);
   char* p = out + padded;
