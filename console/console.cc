@@ -1,17 +1,49 @@
 #include "console/console.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "system/system.h"
 
 namespace records_app {
 
 namespace {
-// Large enough that piped input costs few system calls. Output is delivered
-// once text_writer's buffer is full, even while no read waits.
+// Large enough that piped input and output cost few system calls. Output is
+// delivered once the buffer is full, even while no read waits.
 constexpr std::size_t kInputBufferSize = 1 << 16;
+constexpr std::size_t kOutputBufferSize = 1 << 16;
+static_assert(kOutputBufferSize >= text_writer::kLargestPiece);
+
+// Copies `bytes` to `out`. Most are prompts of a few dozen bytes: copied in
+// words, the last one overlapping the one before it, which costs less than
+// a call to copy them.
+void copy_bytes(std::string_view bytes, char* out) {
+  const char* in = bytes.data();
+  std::size_t n = bytes.size();
+  auto copy_word = [in, out](auto word, std::size_t at) {
+    std::memcpy(&word, in + at, sizeof word);
+    std::memcpy(out + at, &word, sizeof word);
+  };
+  if (n > 32) {
+    std::memcpy(out, in, n);
+  } else if (n >= 8) {
+    for (std::size_t at = 0; at + 8 < n; at += 8)
+      copy_word(std::uint64_t{}, at);
+    copy_word(std::uint64_t{}, n - 8);
+  } else if (n >= 4) {
+    copy_word(std::uint32_t{}, 0);
+    copy_word(std::uint32_t{}, n - 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
+  }
+}
 }  // namespace
 
 console::console(byte_source& in, byte_sink& out)
-    : in_(in), out_(out), input_(kInputBufferSize) {}
+    : in_(in),
+      out_(out),
+      input_(kInputBufferSize),
+      output_(new char[kOutputBufferSize]) {}
 
 console::~console() { flush(); }
 
@@ -30,8 +62,36 @@ bool console::refill() {
 }
 
 void console::write_bytes(std::string_view bytes) {
+  char* end = output_.get() + output_size_;
+  if (bytes.data() == end) {  // built in place by room()
+    output_size_ += bytes.size();
+    return;
+  }
+  if (bytes.size() > kOutputBufferSize - output_size_) {
+    deliver();
+    if (bytes.size() >= kOutputBufferSize) {
+      // A piece this large goes on at once, not through the buffer.
+      if (!output_failed_ && !out_.write_all(bytes)) output_failed_ = true;
+      return;
+    }
+    end = output_.get();
+  }
+  copy_bytes(bytes, end);
+  output_size_ += bytes.size();
+}
+
+char* console::room(std::size_t size) {
+  if (size > kOutputBufferSize - output_size_) deliver();
+  return output_.get() + output_size_;
+}
+
+void console::deliver() {
+  if (output_size_ == 0) return;
   // Once a delivery failed, nothing more is tried: the run is ending.
-  if (!output_failed_ && !out_.write_all(bytes)) output_failed_ = true;
+  if (!output_failed_ && !out_.write_all({output_.get(), output_size_})) {
+    output_failed_ = true;
+  }
+  output_size_ = 0;
 }
 
 bool console::flush() {

@@ -1,12 +1,13 @@
 // The one object through which the program talks to the user: a byte reader
 // over the input with its own buffer, and a CR LF writer whose output is
-// buffered (text_writer's buffer) and delivered before the reader waits for
+// gathered in one fixed buffer and delivered before the reader waits for
 // more input, or whenever that buffer is full.
 
 #ifndef RECORDS_APP_CONSOLE_CONSOLE_H_
 #define RECORDS_APP_CONSOLE_CONSOLE_H_
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,10 +65,14 @@ class console : public text_writer {
   bool output_failed() const { return output_failed_; }
 
  protected:
+  // Copies the bytes into the output buffer, unless they were built in
+  // place there (room); a piece too large for it goes out at once.
   void write_bytes(std::string_view bytes) override;
+  char* room(std::size_t size) override;
 
  private:
   bool refill();
+  void deliver();
 
   byte_source& in_;
   byte_sink& out_;
@@ -75,6 +80,8 @@ class console : public text_writer {
   std::size_t read_pos_ = 0;
   std::size_t read_end_ = 0;
   bool input_ended_ = false;
+  std::unique_ptr<char[]> output_;
+  std::size_t output_size_ = 0;
   bool output_failed_ = false;
 };
 

@@ -4,8 +4,6 @@
 #define RECORDS_APP_CONSOLE_TEXT_WRITER_H_
 
 #include <cstddef>
-#include <cstring>
-#include <memory>
 #include <string_view>
 
 namespace records_app {
@@ -17,54 +15,42 @@ consteval bool has_no_line_end(std::string_view text) {
 }
 
 // Every line end ('\n') of a text goes out as CR LF; every other byte goes out
-// unchanged. The bytes are gathered in one fixed buffer and handed on a
-// buffer at a time; a derived writer decides where they go.
+// unchanged. A derived writer decides where the bytes go: it is handed them
+// in pieces, in order, as they are written (each text's lines and their CR
+// LF one by one), and may offer room where a piece can be built in place.
 class text_writer {
  public:
-  static constexpr std::size_t kBufferSize = 1 << 16;
+  // The largest piece a writer must offer room for.
+  static constexpr std::size_t kLargestPiece = 512;
 
-  text_writer();
   virtual ~text_writer() = default;
-  text_writer(const text_writer&) = delete;
-  text_writer& operator=(const text_writer&) = delete;
 
   void write(std::string_view text);
 
-  // Bytes that hold no line end, taken as they are without a scan for one.
-  void write_plain(std::string_view bytes) {
-    if (bytes.size() <= kBufferSize - used_) {
-      if (bytes.empty()) return;  // its data() may be null
-      std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
-      used_ += bytes.size();
-    } else {
-      write_plain_slowly(bytes);
-    }
-  }
+  // Bytes that hold no line end, handed on as one piece without a scan for
+  // one.
+  void write_plain(std::string_view bytes) { write_bytes(bytes); }
 
-  // Room for `size` bytes (at most kBufferSize), to be written in place and
-  // then taken by commit(end), `end` being one past the last byte written.
-  // Nothing is translated: what is written there goes out as it is.
-  char* reserve(std::size_t size) {
-    if (size > kBufferSize - used_) deliver();
-    return buffer_.get() + used_;
+  // Room for up to `size` bytes (at most kLargestPiece), where pieces are
+  // built in place and then handed on by commit, one after the other, each
+  // starting where the one before ended. Nothing is translated: what is
+  // built there goes out as it is.
+  char* reserve(std::size_t size) { return room(size); }
+  void commit(const char* begin, const char* end) {
+    write_bytes({begin, static_cast<std::size_t>(end - begin)});
   }
-  void commit(const char* end) {
-    used_ = static_cast<std::size_t>(end - buffer_.get());
-  }
-
-  // Hands every pending byte to write_bytes.
-  void deliver();
 
  protected:
-  // Takes bytes in the order written; called with the buffer's content, or
-  // with a piece too large for the buffer straight from the caller.
   virtual void write_bytes(std::string_view bytes) = 0;
 
- private:
-  void write_plain_slowly(std::string_view bytes);
+  // Where reserve builds: by default a space of the writer's own, from
+  // which the pieces are copied on. A writer with a buffer of its own may
+  // give room in it instead, and then take a piece that already stands at
+  // its end without copying it.
+  virtual char* room(std::size_t size);
 
-  std::unique_ptr<char[]> buffer_;
-  std::size_t used_ = 0;
+ private:
+  char scratch_[kLargestPiece];
 };
 
 }  // namespace records_app

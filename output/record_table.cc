@@ -27,6 +27,7 @@ constexpr std::size_t kLongestRow =
 // the row's end; later columns overwrite what lies past each one.
 constexpr std::size_t kRowSlack = 64;
 static_assert(kRowSlack >= kScoreRoom - kLongestScore);
+static_assert(kLongestRow + kRowSlack <= text_writer::kLargestPiece);
 
 // Widths are minimums in bytes: a longer value pushes the row to the right.
 // The value is copied, then `Width` blanks behind it, both of a size fixed
@@ -73,11 +74,11 @@ char* put_padded(char* out, const char (&field)[N]) {
   return out + std::max(length, Width);
 }
 
-// Writes one row into `out`, which has room for kLongestRow + kRowSlack
-// bytes; gives its end. The body holds no line end (a text field holds a
-// token, never whitespace), so the row's own goes out as CR LF here.
-char* put_row(char* out, const student_record& record,
-              std::string_view line_end) {
+// Writes one row without its line end into `out`, which has room for
+// kLongestRow + kRowSlack bytes; gives its end. A row holds no line end of
+// its own (a text field holds a token, never whitespace), so it needs no
+// scan for one.
+char* put_row(char* out, const student_record& record) {
   out = put_padded<8>(out, record.number);
   out = put_padded<8>(out, record.name);
   out = put_padded<8>(out, record.age);
@@ -85,16 +86,16 @@ char* put_row(char* out, const student_record& record,
   out = put_padded<12>(out, record.birthday);
   out = put_padded<12>(out, record.address);
   out = put_padded<12>(out, record.phone);
-  out += put_score(record.score, out);
-  std::memcpy(out, line_end.data(), line_end.size());
-  return out + line_end.size();
+  return out + put_score(record.score, out);
 }
 
 }  // namespace
 
 std::string record_row(const student_record& record) {
   char row[kLongestRow + kRowSlack];
-  return {row, put_row(row, record, "\n")};
+  char* end = put_row(row, record);
+  *end++ = '\n';
+  return {row, end};
 }
 
 void print_record_table(text_writer& out, const record_list& records,
@@ -107,13 +108,16 @@ void print_record_table(text_writer& out, const record_list& records,
     out.write_plain(texts::kTableRule);
     if (form == table_form::file) out.write_plain("\r\n");
     for (const student_record& record : records) {
+      // The row and its line end, built in place and handed on as two
+      // pieces.
       char* row = out.reserve(kLongestRow + kRowSlack);
-      out.commit(put_row(row, record, "\r\n"));
+      char* end = put_row(row, record);
+      out.commit(row, end);
+      std::memcpy(end, "\r\n", 2);
+      out.commit(end, end + 2);
     }
     out.write_plain(texts::kTableRule);
   }
-  // Handed on whole: a file writer commits its file once this returns.
-  out.deliver();
 }
 
 }  // namespace records_app

@@ -33,7 +33,8 @@ TEST(Console, LineEndsAtEveryPlaceInTextsOfEveryLength) {
   {
     console con(in, out);
     for (std::size_t length :
-         {1u, 7u, 8u, 9u, 16u, 17u, 127u, 128u, 129u, 300u, 70'000u}) {
+         {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 16u, 17u, 32u, 33u, 64u, 65u, 127u,
+          128u, 129u, 300u, 70'000u}) {
       for (std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
         std::string text(length, 'x');
         text[at] = '\n';

@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "console/console.h"
 #include "console/text_writer.h"
 #include "records/record_list.h"
 #include "records/student_record.h"
+#include "tests/unit/session.h"
 
 namespace records_app {
 namespace {
@@ -169,8 +171,8 @@ TEST(PrintRecordTable, ConsoleAndFileForms) {
   }
 }
 
-// Rows are built in place in the writer's buffer; a table of many buffers
-// is the same bytes as its rows one by one, in order.
+// Rows are built in place in the console's output buffer; a table of many
+// buffers is the same bytes as its rows one by one, in order.
 TEST(PrintRecordTable, ATableLongerThanTheWritersBuffer) {
   record_list list;
   std::string expected = kHeader + kRule;
@@ -186,10 +188,15 @@ TEST(PrintRecordTable, ATableLongerThanTheWritersBuffer) {
     expected.append(row).append("\r\n");
   }
   expected += kRule;
-  ASSERT_GT(expected.size(), 4 * text_writer::kBufferSize);
-  captured_writer out;
-  print_record_table(out, list, table_form::console);
+  ASSERT_GT(expected.size(), 400'000u);
+  testing::memory_source in("");
+  testing::memory_sink out;
+  {
+    console con(in, out);
+    print_record_table(con, list, table_form::console);
+  }
   EXPECT_EQ(out.bytes(), expected);
+  EXPECT_LE(out.writes(), expected.size() / (1 << 16) + 1);  // buffers full
 }
 
 }  // namespace
