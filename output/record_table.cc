@@ -113,7 +113,8 @@ void print_record_table(text_writer& out, const record_list& records,
       char* row = out.reserve(kLongestRow + kRowSlack);
       char* end = put_row(row, record);
       out.commit(row, end);
-      std::memcpy(end, "\r\n", 2);
+      end[0] = '\r';
+      end[1] = '\n';
       out.commit(end, end + 2);
     }
     out.write_plain(texts::kTableRule);
