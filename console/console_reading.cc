@@ -144,9 +144,11 @@ float to_float(const decimal_digits& d, std::int64_t exponent, bool negative) {
 
 // The fast paths below read a number over the buffered bytes when the whole
 // of it, and the byte that ends it, are at hand. They take nothing and give
-// nothing otherwise (a number cut by the buffer's edge, no number at all,
-// or for reals a form they leave to the exact path); the byte-at-a-time
-// reading then does the work, with the same result.
+// false otherwise (a number cut by the buffer's edge, no number at all, or
+// for reals a form they leave to the exact path); the byte-at-a-time
+// reading then does the work, with the same result. (The value is given
+// through a reference: a std::optional returned through memory costs a
+// stalled load.)
 
 // The count of decimal digits that `word` begins with (eight bytes in
 // memory order), from 0 to 8, and their value. A byte is a digit when it
@@ -176,7 +178,7 @@ std::size_t leading_digits(std::uint64_t word, std::uint64_t& value) {
 
 // A sign and digits, as read_integer takes them. Eight digits are taken a
 // time where eight bytes are at hand.
-std::optional<std::int32_t> integer_at_hand(console& con) {
+bool integer_at_hand(console& con, std::int32_t& result) {
   std::string_view chunk = con.buffered();
   std::size_t i = chunk[0] == '+' || chunk[0] == '-' ? 1 : 0;
   std::size_t first_digit = i;
@@ -197,11 +199,12 @@ std::optional<std::int32_t> integer_at_hand(console& con) {
   for (; i < chunk.size() && is_digit(chunk[i]); ++i) {
     value = value * 10u + static_cast<std::uint64_t>(chunk[i] - '0');
   }
-  if (i == first_digit || i == chunk.size()) return std::nullopt;
-  auto result = static_cast<std::uint32_t>(value);
-  if (chunk[0] == '-') result = 0u - result;
+  if (i == first_digit || i == chunk.size()) return false;
+  auto low = static_cast<std::uint32_t>(value);
+  if (chunk[0] == '-') low = 0u - low;
   con.advance(i);
-  return static_cast<std::int32_t>(result);
+  result = static_cast<std::int32_t>(low);
+  return true;
 }
 
 // Powers of ten that are floats exactly: 10^10 = 2^10 * 5^10, and 5^10 =
@@ -214,7 +217,7 @@ constexpr std::array<float, 11> kFloatPowersOfTen = {
 // Its value is m / 10^k, and both m and 10^k are floats exactly, so one
 // float division, which IEEE 754 rounds correctly, gives the nearest float
 // to the exact quotient: the same value the exact path gives.
-std::optional<float> real_at_hand(console& con) {
+bool real_at_hand(console& con, float& result) {
   constexpr std::uint32_t kLargestMantissa = 1u << 24;
   constexpr std::size_t kMostDecimals = 10;
   std::string_view chunk = con.buffered();
@@ -224,7 +227,7 @@ std::optional<float> real_at_hand(console& con) {
   bool fits = true;
   std::size_t decimals = 0;
   for (bool point = false;; ++i) {
-    if (i == chunk.size()) return std::nullopt;
+    if (i == chunk.size()) return false;
     char c = chunk[i];
     if (is_digit(c)) {
       any_digit = true;
@@ -238,14 +241,15 @@ std::optional<float> real_at_hand(console& con) {
     } else if (c == '.' && !point) {
       point = true;
     } else {
-      if (c == 'e' || c == 'E') return std::nullopt;
+      if (c == 'e' || c == 'E') return false;
       break;
     }
   }
-  if (!any_digit || !fits || decimals > kMostDecimals) return std::nullopt;
+  if (!any_digit || !fits || decimals > kMostDecimals) return false;
   float value = static_cast<float>(mantissa) / kFloatPowersOfTen[decimals];
   con.advance(i);
-  return chunk[0] == '-' ? -value : value;
+  result = chunk[0] == '-' ? -value : value;
+  return true;
 }
 
 }  // namespace
@@ -304,10 +308,10 @@ bool read_text(console& con, std::span<char> field) {
   }
 }
 
-std::optional<std::int32_t> read_integer(console& con) {
+bool read_integer_into(console& con, std::int32_t& value) {
   for (;;) {
-    if (!skip_space(con)) return std::nullopt;
-    if (auto value = integer_at_hand(con)) return value;
+    if (!skip_space(con)) return false;
+    if (integer_at_hand(con, value)) return true;
     bool negative = false;
     int c = con.peek();
     if (c == '+' || c == '-') {
@@ -320,20 +324,21 @@ std::optional<std::int32_t> read_integer(console& con) {
     }
     // Unsigned arithmetic wraps modulo 2^32, which is the rule for values
     // beyond the signed range.
-    std::uint32_t value = 0;
+    std::uint32_t digits = 0;
     for (c = con.peek(); is_digit(c); c = con.peek()) {
-      value = value * 10u + static_cast<std::uint32_t>(c - '0');
+      digits = digits * 10u + static_cast<std::uint32_t>(c - '0');
       con.advance();
     }
-    if (negative) value = 0u - value;
-    return static_cast<std::int32_t>(value);
+    if (negative) digits = 0u - digits;
+    value = static_cast<std::int32_t>(digits);
+    return true;
   }
 }
 
-std::optional<float> read_real(console& con) {
+bool read_real_into(console& con, float& value) {
   for (;;) {
-    if (!skip_space(con)) return std::nullopt;
-    if (auto value = real_at_hand(con)) return value;
+    if (!skip_space(con)) return false;
+    if (real_at_hand(con, value)) return true;
     bool negative = false;
     int c = con.peek();
     if (c == '+' || c == '-') {
@@ -375,7 +380,8 @@ std::optional<float> read_real(console& con) {
       }
       if (exponent_negative) exponent = -exponent;
     }
-    return to_float(d, exponent, negative);
+    value = to_float(d, exponent, negative);
+    return true;
   }
 }
 

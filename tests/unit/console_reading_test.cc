@@ -377,6 +377,22 @@ TEST(ReadText, LeavesTheFieldAsItWasWhenTheInputEnds) {
   }
 }
 
+TEST(Reading, NumbersLeaveTheValueAsItWasWhenTheInputEnds) {
+  for (std::string input : {"", "   ", "abc", "- x ."}) {
+    memory_source in(input);
+    memory_sink out;
+    console con(in, out);
+    std::int32_t integer = 42;
+    EXPECT_FALSE(read_integer_into(con, integer));
+    EXPECT_EQ(integer, 42);
+    memory_source in2(input);
+    console con2(in2, out);
+    float real = 4.5f;
+    EXPECT_FALSE(read_real_into(con2, real));
+    EXPECT_EQ(real, 4.5f);
+  }
+}
+
 TEST(Reading, ATokenCutByTheEndOfInputIsStillAnAnswer) {
   auto [number, rest1, w1] = read_then_rest("  42", read_integer, 1);
   EXPECT_EQ(number, 42);
