@@ -1,7 +1,5 @@
 #include "console/console.h"
 
-#include <cstdint>
-#include <cstring>
 
 #include "system/system.h"
 
@@ -14,29 +12,6 @@ constexpr std::size_t kInputBufferSize = 1 << 16;
 constexpr std::size_t kOutputBufferSize = 1 << 16;
 static_assert(kOutputBufferSize >= text_writer::kLargestPiece);
 
-// Copies `bytes` to `out`. Most are prompts of a few dozen bytes: copied in
-// words, the last one overlapping the one before it, which costs less than
-// a call to copy them.
-void copy_bytes(std::string_view bytes, char* out) {
-  const char* in = bytes.data();
-  std::size_t n = bytes.size();
-  auto copy_word = [in, out](auto word, std::size_t at) {
-    std::memcpy(&word, in + at, sizeof word);
-    std::memcpy(out + at, &word, sizeof word);
-  };
-  if (n > 32) {
-    std::memcpy(out, in, n);
-  } else if (n >= 8) {
-    for (std::size_t at = 0; at + 8 < n; at += 8)
-      copy_word(std::uint64_t{}, at);
-    copy_word(std::uint64_t{}, n - 8);
-  } else if (n >= 4) {
-    copy_word(std::uint32_t{}, 0);
-    copy_word(std::uint32_t{}, n - 4);
-  } else {
-    for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
-  }
-}
 }  // namespace
 
 console::console(byte_source& in, byte_sink& out)
@@ -76,7 +51,7 @@ void console::write_bytes(std::string_view bytes) {
     }
     end = output_.get();
   }
-  copy_bytes(bytes, end);
+  copy_short(bytes.data(), bytes.size(), end);
   output_size_ += bytes.size();
 }
 

@@ -281,7 +281,7 @@ bool read_text(console& con, std::span<char> field) {
     std::string_view chunk = con.buffered();
     std::size_t end = token_end(chunk);
     if (end < chunk.size() && end <= limit) {
-      std::copy_n(chunk.data(), end, field.begin());
+      copy_short(chunk.data(), end, field.data());
       field[end] = '\0';
       con.advance(end);
       return true;

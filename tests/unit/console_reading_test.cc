@@ -350,8 +350,10 @@ TEST(ReadText, StoresWholeTokensAndRefusesLongerOnes) {
 TEST(ReadText, EveryByteButWhitespaceBelongsToTheToken) {
   const std::string token_bytes("a\x01\x1f\x00!\x7f\x80\xff\x21", 9);
   for (char space : {' ', '\t', '\n', '\v', '\f', '\r'}) {
-    for (std::size_t at = 0; at < 16; ++at) {
-      std::string token = std::string(at, 'x') + token_bytes;
+    for (std::size_t at = 0; at < 25; ++at) {
+      // Tokens of 1 to 24 bytes, each with the odd bytes near its end.
+      std::string token = at < 9 ? token_bytes.substr(9 - at - 1)
+                                 : std::string(at - 9, 'x') + token_bytes;
       std::string input = token + space + std::string(20, 'y') + " ";
       memory_source in(input);
       memory_sink out;
