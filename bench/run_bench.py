@@ -2,18 +2,19 @@
 
 For each N and each session of sessions.py, runs the program in a fresh
 temporary working directory with the session on a pipe and its output read
-from a pipe (read in full, then dropped), and reports the median wall time of
-several runs, records per second, time per record, the peak resident memory
-of the program (its ru_maxrss, as GNU time reports it) and that memory per
-record.
-
-Next to it stands what cat takes to move the same bytes the same way: cat
+from a pipe (read in full, then dropped), and next to it the cat floor: cat
 fed the same input on a pipe with its output read from a pipe, plus cat of a
-file of the program's output size into a pipe read the same way. The cat
-figure is the sum of the two medians.
+file of the program's output size into a pipe read the same way.
+
+The machine is shared and noisy, so no absolute time is judged. The program
+and the floor alternate round by round (at least 7 rounds); each round gives
+the ratio of the program's time to the floor's (the sum of the two cat
+runs), and the figure reported is the median of those per-round ratios.
+Also reported: the median times, time per record, and the peak resident
+memory of the program (its ru_maxrss, as GNU time reports it) per record.
 
 Usage: python3 run_bench.py [--program PATH] [--sizes 1000,100000,1000000]
-                            [--repeat 5] [--sessions create,add]
+                            [--rounds 7] [--sessions create,add]
 """
 
 import argparse
@@ -45,9 +46,10 @@ GNU_TIME = "/usr/bin/time"
 
 # The targets the figures are held against, at the largest N.
 TARGET_N = 1000000
-CAT_FACTOR = 5.0          # session create at the largest N, against cat
-BYTES_PER_RECORD = 320    # peak resident memory / N at the largest N
-FLAT_FACTOR = 1.3         # time per record, largest N against 100,000
+CAT_FACTORS = {"create": 2.5, "add": 3.0}  # median ratio to the cat floor
+BYTES_PER_RECORD = 232    # peak resident memory / N at the largest N
+FLAT_FACTOR = 1.0         # time per record, largest N against 100,000
+MIN_ROUNDS = 7
 
 
 def _feed(fd, path):
@@ -133,37 +135,53 @@ def _check_session(program, kind, n, input_path, work):
     return size, out_path
 
 
-def _median_run(argv, input_path, work, repeat, out_size=None):
-    times, rss = [], []
-    for _ in range(repeat):
-        run_dir = tempfile.mkdtemp(dir=work)
-        seconds, total, status, peak = run_piped(argv, input_path, run_dir)
-        shutil.rmtree(run_dir)
-        if status != 0:
-            raise SystemExit(f"{argv[0]} ended with status {status}")
-        if out_size is not None and total != out_size:
-            raise SystemExit(f"{argv[0]} wrote {total} bytes, not {out_size}")
-        times.append(seconds)
-        rss.append(peak)
-    return statistics.median(times), statistics.median(rss)
+def _one_run(argv, input_path, work, out_size):
+    run_dir = tempfile.mkdtemp(dir=work)
+    seconds, total, status, peak = run_piped(argv, input_path, run_dir)
+    shutil.rmtree(run_dir)
+    if status != 0:
+        raise SystemExit(f"{argv[0]} ended with status {status}")
+    if out_size is not None and total != out_size:
+        raise SystemExit(f"{argv[0]} wrote {total} bytes, not {out_size}")
+    return seconds, peak
 
 
-def measure(program, kind, n, work, repeat):
+def measure(program, kind, n, work, rounds):
     input_path = os.path.join(work, f"{kind}-{n}.in")
     sessions.write_session(kind, n, input_path)
     in_size = os.path.getsize(input_path)
     out_size, out_path = _check_session(program, kind, n, input_path, work)
     cat = shutil.which("cat")
-    program_time, program_rss = _median_run([program], input_path, work,
-                                            repeat, out_size)
-    cat_in, _ = _median_run([cat], input_path, work, repeat, in_size)
-    cat_out, _ = _median_run([cat, out_path], None, work, repeat, out_size)
+    times, rss, cat_ins, cat_outs, ratios = [], [], [], [], []
+    for round_number in range(rounds):
+        # Program and floor side by side, in turn first, so that a slow
+        # spell of the machine weighs on both.
+        def run_program():
+            seconds, peak = _one_run([program], input_path, work, out_size)
+            times.append(seconds)
+            rss.append(peak)
+
+        def run_floor():
+            cat_ins.append(_one_run([cat], input_path, work, in_size)[0])
+            cat_outs.append(_one_run([cat, out_path], None, work,
+                                     out_size)[0])
+
+        if round_number % 2 == 0:
+            run_program()
+            run_floor()
+        else:
+            run_floor()
+            run_program()
+        ratios.append(times[-1] / (cat_ins[-1] + cat_outs[-1]))
     os.remove(input_path)
     os.remove(out_path)
     return {
         "session": kind, "n": n, "in_bytes": in_size, "out_bytes": out_size,
-        "seconds": program_time, "rss": program_rss,
-        "cat_in": cat_in, "cat_out": cat_out, "cat": cat_in + cat_out,
+        "seconds": statistics.median(times), "rss": statistics.median(rss),
+        "cat_in": statistics.median(cat_ins),
+        "cat_out": statistics.median(cat_outs),
+        "ratio": statistics.median(ratios),
+        "ratio_low": min(ratios), "ratio_high": max(ratios),
     }
 
 
@@ -171,7 +189,8 @@ def baseline_rss(program, work, repeat):
     path = os.path.join(work, "quit.in")
     with open(path, "wb") as f:
         f.write(b"quit\n")
-    _, rss = _median_run([program], path, work, repeat)
+    rss = statistics.median(
+        _one_run([program], path, work, None)[1] for _ in range(repeat))
     os.remove(path)
     return rss
 
@@ -200,25 +219,22 @@ def commit():
         return "unknown"
 
 
-def report(rows, base, program, repeat, work):
+def report(rows, base, program, rounds, work):
     print(f"Machine: {machine()}")
     print(f"Program: {os.path.realpath(program)} (checkout at {commit()}); "
-          f"median of {repeat} runs; working directories under "
-          f"{os.path.dirname(work)}")
+          f"{rounds} rounds, program and cat floor alternating; working "
+          f"directories under {os.path.dirname(work)}")
     print(f"Peak RSS of an empty run (quit only): {base / 1024:.0f} KiB")
     print()
-    print("| session | N | input MB | output MB | wall s | records/s | "
-          "us/record | peak RSS MiB | bytes/record | cat in+out s | "
-          "x cat |")
-    print("|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|")
+    print("| session | N | input MB | output MB | x cat (median) | "
+          "x cat (range) | us/record | peak RSS MiB | bytes/record |")
+    print("|---|--:|--:|--:|--:|--:|--:|--:|--:|")
     for r in rows:
         print(f"| {r['session']} | {r['n']:,} | {r['in_bytes'] / 1e6:.1f} | "
-              f"{r['out_bytes'] / 1e6:.1f} | {r['seconds']:.3f} | "
-              f"{r['n'] / r['seconds']:,.0f} | "
+              f"{r['out_bytes'] / 1e6:.1f} | {r['ratio']:.2f} | "
+              f"{r['ratio_low']:.2f}-{r['ratio_high']:.2f} | "
               f"{r['seconds'] / r['n'] * 1e6:.2f} | "
-              f"{r['rss'] / 2**20:.1f} | {r['rss'] / r['n']:,.0f} | "
-              f"{r['cat_in']:.3f}+{r['cat_out']:.3f} | "
-              f"{r['seconds'] / r['cat']:.1f} |")
+              f"{r['rss'] / 2**20:.1f} | {r['rss'] / r['n']:,.0f} |")
     print()
     verdicts = []
     by_key = {(r["session"], r["n"]): r for r in rows}
@@ -226,20 +242,21 @@ def report(rows, base, program, repeat, work):
     if largest < TARGET_N:
         print(f"The targets are judged at N={TARGET_N:,}.")
         return True
-    top = by_key.get(("create", largest))
-    if top:
-        factor = top["seconds"] / top["cat"]
-        verdicts.append((f"create at N={largest:,}: {factor:.2f} x cat "
-                         f"(target <= {CAT_FACTOR})", factor <= CAT_FACTOR))
     for kind in sorted({r["session"] for r in rows}):
         r = by_key.get((kind, largest))
-        if r:
-            per = r["rss"] / r["n"]
-            verdicts.append((f"{kind} at N={largest:,}: {per:.0f} bytes/record"
-                             f" (target <= {BYTES_PER_RECORD})",
-                             per <= BYTES_PER_RECORD))
+        if not r:
+            continue
+        limit = CAT_FACTORS.get(kind)
+        if limit is not None:
+            verdicts.append((f"{kind} at N={largest:,}: {r['ratio']:.2f} x "
+                             f"the cat floor (target <= {limit})",
+                             r["ratio"] <= limit))
+        per = r["rss"] / r["n"]
+        verdicts.append((f"{kind} at N={largest:,}: {per:.0f} bytes/record"
+                         f" (target <= {BYTES_PER_RECORD})",
+                         per <= BYTES_PER_RECORD))
         small = by_key.get((kind, 100000))
-        if r and small and largest > 100000:
+        if small and largest > 100000:
             ratio = (r["seconds"] / r["n"]) / (small["seconds"] / small["n"])
             verdicts.append((f"{kind}: time per record at N={largest:,} is "
                              f"{ratio:.2f} x N=100,000 (target <= "
@@ -253,7 +270,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--program", default=DEFAULT_PROGRAM)
     parser.add_argument("--sizes", default="1000,100000,1000000")
-    parser.add_argument("--repeat", type=int, default=5)
+    parser.add_argument("--rounds", type=int, default=MIN_ROUNDS)
     parser.add_argument("--sessions", default=",".join(sessions.SESSIONS))
     parser.add_argument("--workdir", default=None,
                         help="where the temporary directories are made "
@@ -265,17 +282,19 @@ def main():
     if not os.access(program, os.X_OK):
         raise SystemExit(f"no program at {program}; build the release preset "
                          "or give --program")
+    if args.rounds < MIN_ROUNDS:
+        raise SystemExit(f"at least {MIN_ROUNDS} rounds")
     sizes = [int(s.replace("_", "")) for s in args.sizes.split(",")]
     kinds = args.sessions.split(",")
     with tempfile.TemporaryDirectory(prefix="records-bench-",
                                      dir=args.workdir) as work:
-        base = baseline_rss(program, work, args.repeat)
+        base = baseline_rss(program, work, 3)
         rows = []
         for n in sizes:
             for kind in kinds:
-                rows.append(measure(program, kind, n, work, args.repeat))
+                rows.append(measure(program, kind, n, work, args.rounds))
                 print(f"  done: {kind} N={n:,}", file=sys.stderr, flush=True)
-        ok = report(rows, base, program, args.repeat, work)
+        ok = report(rows, base, program, args.rounds, work)
     return 0 if ok else 1
 
 

@@ -8,9 +8,12 @@ Two sessions of N records each:
 
 Records vary in every field: student numbers of 8 and 10 digits, ASCII and
 GBK names, both spellings of the sex, dates, addresses, 11-digit phone
-numbers and scores with 0 to 2 decimals. Each field cycles through its own
-pool; the pool sizes are pairwise coprime, so the combination of fields
-repeats only after far more records than any session holds.
+numbers and scores from 0.00 to 100.00, always with two decimals. Each text
+field cycles through its own pool; the pool sizes are pairwise coprime, so
+the combination of fields repeats only after far more records than any
+session holds. The score is not taken from a pool: record i gets one of the
+10,001 values 0.00 to 100.00 by a fixed scramble of i, so a session of N
+records holds about min(N, 10,001) distinct scores, spread evenly.
 
 Usage: python3 sessions.py create|add N OUTPUT_FILE
 """
@@ -66,17 +69,21 @@ def _pools():
         f"1{rng.choice('3578')}{rng.randint(0, 999999999):09d}".encode()
         for _ in range(1009)
     ]
-    scores = []
-    for _ in range(1013):
-        decimals = rng.choice((0, 1, 1, 2))
-        value = rng.uniform(35, 100)
-        scores.append(f"{value:.{decimals}f}".encode())
-    return names, ages, sexes, birthdays, addresses, phones, scores
+    return names, ages, sexes, birthdays, addresses, phones
+
+
+def _score(i):
+    """Record i's score: hundredths 0 to 10,000 from a multiplicative hash
+    of i (the 64-bit golden-ratio constant, high bits folded down), so that
+    consecutive records get unrelated values."""
+    h = ((i + 1) * 0x9E3779B97F4A7C15) % (1 << 64)
+    hundredths = (h ^ (h >> 29)) % 10001
+    return b"%d.%02d" % (hundredths // 100, hundredths % 100)
 
 
 def record_lines(count, first=0):
     """Yields `count` records as typed lines: number and seven answers."""
-    names, ages, sexes, birthdays, addresses, phones, scores = _pools()
+    names, ages, sexes, birthdays, addresses, phones = _pools()
     for i in range(first, first + count):
         # Never 0, which would end the create dialogue.
         if i % 5 == 0:
@@ -91,7 +98,7 @@ def record_lines(count, first=0):
             birthdays[i % 389],
             addresses[i % 97],
             phones[i % 1009],
-            scores[i % 1013],
+            _score(i),
         )
 
 

@@ -5,14 +5,19 @@
 namespace records_app {
 
 namespace {
-// Large enough that piped input costs few system calls; output is delivered
-// once this much is pending even while no read waits.
+// Large enough that piped input and output cost few system calls. Output is
+// delivered once the buffer is full, even while no read waits.
 constexpr std::size_t kInputBufferSize = 1 << 16;
-constexpr std::size_t kOutputFlushSize = 1 << 16;
+constexpr std::size_t kOutputBufferSize = 1 << 16;
+static_assert(kOutputBufferSize >= text_writer::kLargestPiece);
+
 }  // namespace
 
 console::console(byte_source& in, byte_sink& out)
-    : in_(in), out_(out), input_(kInputBufferSize) {}
+    : in_(in),
+      out_(out),
+      input_(kInputBufferSize),
+      output_(new char[kOutputBufferSize]) {}
 
 console::~console() { flush(); }
 
@@ -32,15 +37,40 @@ bool console::refill() {
 }
 
 void console::write_bytes(std::string_view bytes) {
-  output_.append(bytes);
-  if (output_.size() >= kOutputFlushSize) flush();
+  char* end = output_.get() + output_size_;
+  if (bytes.data() == end) {  // built in place by room()
+    output_size_ += bytes.size();
+    return;
+  }
+  if (bytes.size() > kOutputBufferSize - output_size_) {
+    deliver();
+    if (bytes.size() >= kOutputBufferSize) {
+      // A piece this large goes on at once, not through the buffer.
+      if (!output_failed_ && !out_.write_all(bytes)) output_failed_ = true;
+      return;
+    }
+    end = output_.get();
+  }
+  copy_short(bytes.data(), bytes.size(), end);
+  output_size_ += bytes.size();
+}
+
+char* console::room(std::size_t size) {
+  if (size > kOutputBufferSize - output_size_) deliver();
+  return output_.get() + output_size_;
+}
+
+void console::deliver() {
+  if (output_size_ == 0) return;
+  // Once a delivery failed, nothing more is tried: the run is ending.
+  if (!output_failed_ && !out_.write_all({output_.get(), output_size_})) {
+    output_failed_ = true;
+  }
+  output_size_ = 0;
 }
 
 bool console::flush() {
-  if (!output_.empty()) {
-    if (!output_failed_ && !out_.write_all(output_)) output_failed_ = true;
-    output_.clear();
-  }
+  deliver();
   return !output_failed_;
 }
 

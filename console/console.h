@@ -1,11 +1,15 @@
 // The one object through which the program talks to the user: a byte reader
 // over the input with its own buffer, and a CR LF writer whose output is
-// buffered and delivered before the reader waits for more input.
+// gathered in one fixed buffer and delivered before the reader waits for
+// more input, or whenever that buffer is full.
 
 #ifndef RECORDS_APP_CONSOLE_CONSOLE_H_
 #define RECORDS_APP_CONSOLE_CONSOLE_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +17,30 @@
 #include "console/text_writer.h"
 
 namespace records_app {
+
+// Copies `n` bytes from `in` to `out`, which do not overlap. Most pieces
+// read and written are a few dozen bytes: they are copied in words, the
+// last one overlapping the one before it, which costs less than a call to
+// copy them; only `n` bytes are read and written.
+inline void copy_short(const char* in, std::size_t n, char* out) {
+  auto copy_word = [in, out](auto word, std::size_t at) {
+    std::memcpy(&word, in + at, sizeof word);
+    std::memcpy(out + at, &word, sizeof word);
+  };
+  if (n > 32) {
+    std::memcpy(out, in, n);
+  } else if (n >= 8) {
+    for (std::size_t at = 0; at + 8 < n; at += 8) {
+      copy_word(std::uint64_t{}, at);
+    }
+    copy_word(std::uint64_t{}, n - 8);
+  } else if (n >= 4) {
+    copy_word(std::uint32_t{}, 0);
+    copy_word(std::uint32_t{}, n - 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
+  }
+}
 
 // Where input bytes come from: standard input, or memory in tests.
 class byte_source {
@@ -67,10 +95,14 @@ class console : public text_writer {
   bool input_failed() const { return input_failed_; }
 
  protected:
+  // Copies the bytes into the output buffer, unless they were built in
+  // place there (room); a piece too large for it goes out at once.
   void write_bytes(std::string_view bytes) override;
+  char* room(std::size_t size) override;
 
  private:
   bool refill();
+  void deliver();
 
   byte_source& in_;
   byte_sink& out_;
@@ -79,7 +111,8 @@ class console : public text_writer {
   std::size_t read_end_ = 0;
   bool input_ended_ = false;
   bool input_failed_ = false;
-  std::string output_;
+  std::unique_ptr<char[]> output_;
+  std::size_t output_size_ = 0;
   bool output_failed_ = false;
 };
 

@@ -1,10 +1,15 @@
 #include "console/console_reading.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "console/reading_texts.h"
 #include "records/decimal_number.h"
@@ -15,21 +20,65 @@ namespace {
 
 bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
+bool is_space(char c) { return is_space(static_cast<unsigned char>(c)); }
+bool is_digit(char c) { return is_digit(static_cast<unsigned char>(c)); }
 
-// Skips whitespace. False when the input ended before a token.
-bool skip_space(console& con) {
-  for (;;) {
-    int c = con.peek();
-    if (c < 0) return false;
-    if (!is_space(c)) return true;
-    con.advance();
+// The first byte of `chunk` that is no whitespace, or chunk.size().
+std::size_t space_end(std::string_view chunk) {
+  std::size_t i = 0;
+  while (i < chunk.size() && is_space(chunk[i])) ++i;
+  return i;
+}
+
+// The first whitespace byte of `chunk`, or chunk.size(). Every whitespace
+// byte is below 0x21, and the bytes of a token seldom are, so eight bytes
+// are looked at a time: a word with no byte below 0x21 is passed at once.
+std::size_t token_end(std::string_view chunk) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    while (i + 8 <= chunk.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, chunk.data() + i, 8);
+      // The lowest flag marks the first byte below 0x21 (a borrow may set
+      // flags above it, never below).
+      std::uint64_t below = (word - kOnes * 0x21) & ~word & kHighs;
+      if (below == 0) {
+        i += 8;
+        continue;
+      }
+      i += static_cast<std::size_t>(std::countr_zero(below)) / 8;
+      if (is_space(chunk[i])) return i;
+      ++i;  // a control byte that belongs to the token
+    }
   }
+  while (i < chunk.size() && !is_space(chunk[i])) ++i;
+  return i;
+}
+
+constexpr std::array<std::uint64_t, 9> kPowersOfTen = {
+    1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000};
+
+// Skips whitespace, a buffer at a time. False when the input ended before
+// a token.
+bool skip_space(console& con) {
+  for (std::string_view chunk = con.buffered(); !chunk.empty();
+       chunk = con.buffered()) {
+    std::size_t end = space_end(chunk);
+    con.advance(end);
+    if (end < chunk.size()) return true;
+  }
+  return false;
 }
 
 // Takes what is left of the current token.
 void discard_token(console& con) {
-  for (int c = con.peek(); c >= 0 && !is_space(c); c = con.peek()) {
-    con.advance();
+  for (std::string_view chunk = con.buffered(); !chunk.empty();
+       chunk = con.buffered()) {
+    std::size_t end = token_end(chunk);
+    con.advance(end);
+    if (end < chunk.size()) return;
   }
 }
 
@@ -38,38 +87,154 @@ void refuse_number(console& con) {
   con.write(texts::kNotANumber);
 }
 
+// The fast paths below read a number over the buffered bytes when the whole
+// of it, and the byte that ends it, are at hand. They take nothing and give
+// false otherwise (a number cut by the buffer's edge, no number at all, or
+// for reals a form they leave to the exact path); the byte-at-a-time
+// reading then does the work, with the same result. (The value is given
+// through a reference: a std::optional returned through memory costs a
+// stalled load.)
+
+// The count of decimal digits that `word` begins with (eight bytes in
+// memory order), from 0 to 8, and their value. A byte is a digit when it
+// less '0' is at most 9: the lowest byte for which that fails is flagged
+// exactly (a borrow or carry from it may flag bytes above, never below).
+std::size_t leading_digits(std::uint64_t word, std::uint64_t& value) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  std::uint64_t x = word - kOnes * '0';
+  std::uint64_t not_digit = (x | (x + kOnes * 0x76)) & kHighs;
+  std::size_t count =
+      not_digit == 0
+          ? 8
+          : static_cast<std::size_t>(std::countr_zero(not_digit)) / 8;
+  if (count == 0) {
+    value = 0;
+    return 0;
+  }
+  // The digits moved to the top, zeros below them as leading zeros, then
+  // joined in pairs, fours and eights.
+  x <<= 8 * (8 - count);
+  x = (x * 10 + (x >> 8)) & 0x00ff00ff00ff00ff;
+  x = (x * 100 + (x >> 16)) & 0x0000ffff0000ffff;
+  value = (x * 10'000 + (x >> 32)) & 0xffffffff;
+  return count;
+}
+
+// A sign and digits, as read_integer takes them. Eight digits are taken a
+// time where eight bytes are at hand.
+bool integer_at_hand(console& con, std::int32_t& result) {
+  std::string_view chunk = con.buffered();
+  std::size_t i = chunk[0] == '+' || chunk[0] == '-' ? 1 : 0;
+  std::size_t first_digit = i;
+  // Unsigned arithmetic wraps, modulo 2^64 and then, cast, modulo 2^32,
+  // which is the rule for values beyond the signed range.
+  std::uint64_t value = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    while (i + 8 <= chunk.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, chunk.data() + i, 8);
+      std::uint64_t digits;
+      std::size_t count = leading_digits(word, digits);
+      value = value * kPowersOfTen[count] + digits;
+      i += count;
+      if (count < 8) break;
+    }
+  }
+  for (; i < chunk.size() && is_digit(chunk[i]); ++i) {
+    value = value * 10u + static_cast<std::uint64_t>(chunk[i] - '0');
+  }
+  if (i == first_digit || i == chunk.size()) return false;
+  auto low = static_cast<std::uint32_t>(value);
+  if (chunk[0] == '-') low = 0u - low;
+  con.advance(i);
+  result = static_cast<std::int32_t>(low);
+  return true;
+}
+
+// Powers of ten that are floats exactly: 10^10 = 2^10 * 5^10, and 5^10 =
+// 9,765,625 is below 2^24.
+constexpr std::array<float, 11> kFloatPowersOfTen = {
+    1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+// A decimal with no exponent whose digits, read as one integer m, are at
+// most 2^24, with at most 10 of them after the point: every score typed.
+// Its value is m / 10^k, and both m and 10^k are floats exactly, so one
+// float division, which IEEE 754 rounds correctly, gives the nearest float
+// to the exact quotient: the same value the exact path gives.
+bool real_at_hand(console& con, float& result) {
+  constexpr std::uint32_t kLargestMantissa = 1u << 24;
+  constexpr std::size_t kMostDecimals = 10;
+  std::string_view chunk = con.buffered();
+  std::size_t i = chunk[0] == '+' || chunk[0] == '-' ? 1 : 0;
+  std::uint32_t mantissa = 0;
+  bool any_digit = false;
+  bool fits = true;
+  std::size_t decimals = 0;
+  for (bool point = false;; ++i) {
+    if (i == chunk.size()) return false;
+    char c = chunk[i];
+    if (is_digit(c)) {
+      any_digit = true;
+      if (point) ++decimals;
+      // Once too large it stays so; the value stops growing before it
+      // could wrap.
+      if (mantissa <= kLargestMantissa) {
+        mantissa = mantissa * 10 + static_cast<std::uint32_t>(c - '0');
+      }
+      fits = fits && mantissa <= kLargestMantissa;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      if (c == 'e' || c == 'E') return false;
+      break;
+    }
+  }
+  if (!any_digit || !fits || decimals > kMostDecimals) return false;
+  float value = static_cast<float>(mantissa) / kFloatPowersOfTen[decimals];
+  con.advance(i);
+  result = chunk[0] == '-' ? -value : value;
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::string> read_command_word(console& con) {
   if (!skip_space(con)) return std::nullopt;
   std::string word;
-  for (int c = con.peek(); c >= 0 && !is_space(c); c = con.peek()) {
-    if (word.size() == kCommandWordLimit) break;
-    word.push_back(static_cast<char>(c));
-    con.advance();
+  for (std::string_view chunk = con.buffered(); !chunk.empty();
+       chunk = con.buffered()) {
+    std::size_t room = kCommandWordLimit - word.size();
+    std::size_t end = token_end(chunk.substr(0, room));
+    word.append(chunk.data(), end);
+    con.advance(end);
+    if (end < chunk.size() || word.size() == kCommandWordLimit) break;
   }
   return word;
 }
 
 bool read_text(console& con, std::span<char> field) {
-  // The token is gathered aside so that a refused answer leaves the field
-  // untouched.
+  // A token that is not wholly at hand is gathered aside, so that a refused
+  // answer leaves the field untouched.
   constexpr std::size_t kLongestField = kLongestTextField;
   char token[kLongestField];
   std::size_t limit = std::min(field.size() - 1, kLongestField);
   for (;;) {
     if (!skip_space(con)) return false;
-    // The token is taken a buffer at a time: it ends at the first
-    // whitespace byte, or at the end of the input.
+    // The token ends at the first whitespace byte, or at the end of the
+    // input. Most often it ends in the buffer and fits: copied at once.
+    std::string_view chunk = con.buffered();
+    std::size_t end = token_end(chunk);
+    if (end < chunk.size() && end <= limit) {
+      copy_short(chunk.data(), end, field.data());
+      field[end] = '\0';
+      con.advance(end);
+      return true;
+    }
     std::size_t length = 0;
     bool too_long = false;
-    for (std::string_view chunk = con.buffered(); !chunk.empty();
-         chunk = con.buffered()) {
-      std::size_t end = 0;
-      while (end < chunk.size() &&
-             !is_space(static_cast<unsigned char>(chunk[end]))) {
-        ++end;
-      }
+    for (; !chunk.empty(); chunk = con.buffered()) {
+      end = token_end(chunk);
       std::size_t take = std::min(end, limit - length);
       std::copy_n(chunk.data(), take, token + length);
       length += take;
@@ -88,9 +253,10 @@ bool read_text(console& con, std::span<char> field) {
   }
 }
 
-std::optional<std::int32_t> read_integer(console& con) {
+bool read_integer_into(console& con, std::int32_t& value) {
   for (;;) {
-    if (!skip_space(con)) return std::nullopt;
+    if (!skip_space(con)) return false;
+    if (integer_at_hand(con, value)) return true;
     bool negative = false;
     int c = con.peek();
     if (c == '+' || c == '-') {
@@ -103,19 +269,21 @@ std::optional<std::int32_t> read_integer(console& con) {
     }
     // Unsigned arithmetic wraps modulo 2^32, which is the rule for values
     // beyond the signed range.
-    std::uint32_t value = 0;
+    std::uint32_t digits = 0;
     for (c = con.peek(); is_digit(c); c = con.peek()) {
-      value = value * 10u + static_cast<std::uint32_t>(c - '0');
+      digits = digits * 10u + static_cast<std::uint32_t>(c - '0');
       con.advance();
     }
-    if (negative) value = 0u - value;
-    return static_cast<std::int32_t>(value);
+    if (negative) digits = 0u - digits;
+    value = static_cast<std::int32_t>(digits);
+    return true;
   }
 }
 
-std::optional<float> read_real(console& con) {
+bool read_real_into(console& con, float& value) {
   for (;;) {
-    if (!skip_space(con)) return std::nullopt;
+    if (!skip_space(con)) return false;
+    if (real_at_hand(con, value)) return true;
     bool negative = false;
     int c = con.peek();
     if (c == '+' || c == '-') {
@@ -152,12 +320,13 @@ std::optional<float> read_real(console& con) {
         con.advance();
       }
       for (c = con.peek(); is_digit(c); c = con.peek()) {
-        if (exponent < 1'000'000'000) exponent = exponent * 10 + (c - '0');
+        if (exponent < kExponentLimit) exponent = exponent * 10 + (c - '0');
         con.advance();
       }
       if (exponent_negative) exponent = -exponent;
     }
-    return to_float(d, exponent, negative);
+    value = to_float(d, exponent, negative);
+    return true;
   }
 }
 

@@ -37,12 +37,29 @@ inline constexpr std::size_t kLongestTextField = 64;
 
 // An optional '+' or '-' and decimal digits, up to the first byte that is not
 // a digit, which stays in the input. Taken modulo 2^32 as a signed value.
-std::optional<std::int32_t> read_integer(console& con);
+// False, with `value` as it was, when the input ended.
+[[nodiscard]] bool read_integer_into(console& con, std::int32_t& value);
 
 // An optional sign, digits with an optional point and fraction, and an
 // optional exponent; at least one digit before or after the point. The value
-// is rounded once to the nearest float, overflowing to infinity.
-std::optional<float> read_real(console& con);
+// is rounded once to the nearest float, overflowing to infinity. False, with
+// `value` as it was, when the input ended.
+[[nodiscard]] bool read_real_into(console& con, float& value);
+
+// The same, as an optional value. Inline, so that the optional is made
+// where it is used: returned from a call, its value and its flag are stored
+// apart and loaded as one, which stalls the load on every number read.
+inline std::optional<std::int32_t> read_integer(console& con) {
+  std::int32_t value = 0;
+  if (!read_integer_into(con, value)) return std::nullopt;
+  return value;
+}
+
+inline std::optional<float> read_real(console& con) {
+  float value = 0.0f;
+  if (!read_real_into(con, value)) return std::nullopt;
+  return value;
+}
 
 }  // namespace records_app
 

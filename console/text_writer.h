@@ -3,20 +3,54 @@
 #ifndef RECORDS_APP_CONSOLE_TEXT_WRITER_H_
 #define RECORDS_APP_CONSOLE_TEXT_WRITER_H_
 
+#include <cstddef>
 #include <string_view>
 
 namespace records_app {
 
+// True when `text` holds no line end, so that text_writer::write_plain may
+// take it; meant for static_assert on the fixed texts written that way.
+consteval bool has_no_line_end(std::string_view text) {
+  return text.find('\n') == std::string_view::npos;
+}
+
 // Every line end ('\n') of a text goes out as CR LF; every other byte goes out
-// unchanged. A derived writer decides where the bytes go.
+// unchanged. A derived writer decides where the bytes go: it is handed them
+// in pieces, in order, as they are written (each text's lines and their CR
+// LF one by one), and may offer room where a piece can be built in place.
 class text_writer {
  public:
+  // The largest piece a writer must offer room for.
+  static constexpr std::size_t kLargestPiece = 512;
+
   virtual ~text_writer() = default;
 
   void write(std::string_view text);
 
+  // Bytes that hold no line end, handed on as one piece without a scan for
+  // one.
+  void write_plain(std::string_view bytes) { write_bytes(bytes); }
+
+  // Room for up to `size` bytes (at most kLargestPiece), where pieces are
+  // built in place and then handed on by commit, one after the other, each
+  // starting where the one before ended. Nothing is translated: what is
+  // built there goes out as it is.
+  char* reserve(std::size_t size) { return room(size); }
+  void commit(const char* begin, const char* end) {
+    write_bytes({begin, static_cast<std::size_t>(end - begin)});
+  }
+
  protected:
   virtual void write_bytes(std::string_view bytes) = 0;
+
+  // Where reserve builds: by default a space of the writer's own, from
+  // which the pieces are copied on. A writer with a buffer of its own may
+  // give room in it instead, and then take a piece that already stands at
+  // its end without copying it.
+  virtual char* room(std::size_t size);
+
+ private:
+  char scratch_[kLargestPiece];
 };
 
 }  // namespace records_app

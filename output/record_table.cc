@@ -1,6 +1,7 @@
 #include "output/record_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -15,44 +16,69 @@ namespace records_app {
 namespace {
 
 // Room for the longest row: both numbers with a sign and ten digits, every
-// text field full, the longest score and the line end.
+// text field full, the longest score and the line end (CR LF).
 constexpr std::size_t kLongestNumber = 11;
-constexpr std::size_t kLongestScore = 16;
 constexpr std::size_t kLongestRow =
     2 * kLongestNumber + sizeof(student_record::name) +
     sizeof(student_record::sex) + sizeof(student_record::birthday) +
     sizeof(student_record::address) + sizeof(student_record::phone) +
-    kLongestScore + 1;
+    kLongestScore + 2;
+// A column is written with fixed-size copies that may reach this far past
+// the row's end; later columns overwrite what lies past each one.
+constexpr std::size_t kRowSlack = 64;
+static_assert(kRowSlack >= kScoreRoom - kLongestScore);
+static_assert(kLongestRow + kRowSlack <= text_writer::kLargestPiece);
 
 // Widths are minimums in bytes: a longer value pushes the row to the right.
-// The column is blanked first so that one copy of the value finishes it.
-template <std::size_t Width>
-char* put_padded(char* out, const char* value, std::size_t length) {
-  std::memset(out, ' ', Width);
-  std::memcpy(out, value, length);
-  return out + (length < Width ? Width : length);
-}
-
+// The value is copied, then `Width` blanks behind it, both of a size fixed
+// at compile time, so that no copy depends on the value's length; what lies
+// past the column's end is overwritten by the next column.
 template <std::size_t Width>
 char* put_padded(char* out, std::int32_t value) {
-  char digits[kLongestNumber];
-  auto result = std::to_chars(digits, digits + sizeof digits, value);
-  return put_padded<Width>(out, digits,
-                           static_cast<std::size_t>(result.ptr - digits));
+  char* end = std::to_chars(out, out + kLongestNumber, value).ptr;
+  std::memset(end, ' ', Width);
+  return std::max(end, out + Width);
 }
 
-// A text field is its bytes up to the first zero byte.
+// The length of a text field: its bytes up to the first zero byte. Eight
+// bytes are looked at a time; the values are mostly short.
+template <std::size_t N>
+std::size_t text_length(const char (&field)[N]) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    for (; i + 8 <= N; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, field + i, 8);
+      // The lowest flag marks the first zero byte (a borrow may set flags
+      // above it, never below).
+      std::uint64_t zeros = (word - kOnes) & ~word & kHighs;
+      if (zeros != 0) {
+        return i + static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
+      }
+    }
+  }
+  while (i < N && field[i] != '\0') ++i;
+  return i;
+}
+
+// A text field's whole array is copied, zero byte and what follows it
+// included, and then blanked from its end.
 template <std::size_t Width, std::size_t N>
 char* put_padded(char* out, const char (&field)[N]) {
-  const void* end = std::memchr(field, '\0', N);
-  std::size_t length =
-      end == nullptr ? N : static_cast<const char*>(end) - field;
-  return put_padded<Width>(out, field, length);
+  static_assert(N >= Width);
+  std::size_t length = text_length(field);
+  std::memcpy(out, field, N);
+  std::memset(out + length, ' ', Width);
+  return out + std::max(length, Width);
 }
 
-// Writes one row with its line end into `row`; gives its length.
-std::size_t put_row(char (&row)[kLongestRow], const student_record& record) {
-  char* out = row;
+// Writes one row without its line end into `out`, which has room for
+// kLongestRow + kRowSlack bytes; gives its end. A row holds no line end of
+// its own (a text field holds a token, never whitespace), so it needs no
+// scan for one.
+char* put_row(char* out, const student_record& record) {
   out = put_padded<8>(out, record.number);
   out = put_padded<8>(out, record.name);
   out = put_padded<8>(out, record.age);
@@ -60,33 +86,39 @@ std::size_t put_row(char (&row)[kLongestRow], const student_record& record) {
   out = put_padded<12>(out, record.birthday);
   out = put_padded<12>(out, record.address);
   out = put_padded<12>(out, record.phone);
-  std::string score = format_score(record.score);
-  out = std::copy(score.begin(), score.end(), out);
-  *out++ = '\n';
-  return static_cast<std::size_t>(out - row);
+  return out + put_score(record.score, out);
 }
 
 }  // namespace
 
 std::string record_row(const student_record& record) {
-  char row[kLongestRow];
-  return {row, put_row(row, record)};
+  char row[kLongestRow + kRowSlack];
+  char* end = put_row(row, record);
+  *end++ = '\n';
+  return {row, end};
 }
 
 void print_record_table(text_writer& out, const record_list& records,
                         table_form form) {
   if (records.list_is_empty()) {
     if (form == table_form::console) out.write(texts::kEmptyList);
-    return;
+  } else {
+    out.write(texts::kTableHeader);
+    static_assert(has_no_line_end(texts::kTableRule));
+    out.write_plain(texts::kTableRule);
+    if (form == table_form::file) out.write_plain("\r\n");
+    for (const student_record& record : records) {
+      // The row and its line end, built in place and handed on as two
+      // pieces.
+      char* row = out.reserve(kLongestRow + kRowSlack);
+      char* end = put_row(row, record);
+      out.commit(row, end);
+      end[0] = '\r';
+      end[1] = '\n';
+      out.commit(end, end + 2);
+    }
+    out.write_plain(texts::kTableRule);
   }
-  out.write(texts::kTableHeader);
-  out.write(texts::kTableRule);
-  if (form == table_form::file) out.write("\n");
-  char row[kLongestRow];
-  for (const student_record& record : records) {
-    out.write(std::string_view(row, put_row(row, record)));
-  }
-  out.write(texts::kTableRule);
 }
 
 }  // namespace records_app

@@ -26,13 +26,6 @@ constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
   return powers;
 }();
 
-constexpr std::array<std::uint64_t, 18> kPowersOfFive = [] {
-  std::array<std::uint64_t, 18> powers{};
-  powers[0] = 1;
-  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 5;
-  return powers;
-}();
-
 // An exact non-negative integer in base 10^9, least significant limb first.
 // A float's exact value needs at most 112 decimal digits (13 limbs).
 struct big_decimal {
@@ -74,49 +67,52 @@ struct big_decimal {
   }
 };
 
-// A short text built in place; a score never needs more than 16 bytes.
+// A short text built in place; a score never needs more than 16 bytes. The
+// pieces are a few bytes each: copied byte by byte, which costs less than a
+// call to copy them.
 struct short_text {
-  char bytes[24];
+  char bytes[kLongestScore];
   std::size_t size = 0;
 
   void push(char c) { bytes[size++] = c; }
   void append(const char* from, std::size_t n) {
-    std::memcpy(bytes + size, from, n);
+    for (std::size_t i = 0; i < n; ++i) bytes[size + i] = from[i];
     size += n;
   }
   void append_zeros(std::size_t n) {
-    std::memset(bytes + size, '0', n);
+    for (std::size_t i = 0; i < n; ++i) bytes[size + i] = '0';
     size += n;
   }
 };
 
+// The first digits of a value n * 10^-point_shift, as leading_digits gives
+// them: `n` is the value scaled exactly, or scaled and floored with at least
+// seven digits left.
+std::size_t leading_digits_of(std::uint64_t n, int point_shift, char* digits,
+                              int& decimal_exponent) {
+  int count = 1;
+  while (count < 20 && n >= kPowersOfTen[count]) ++count;
+  decimal_exponent = count - 1 - point_shift;
+  int known = std::min(count, kSignificantDigits + 1);
+  n /= kPowersOfTen[count - known];
+  for (int i = known; i-- > 0; n /= 10) {
+    digits[i] = static_cast<char>('0' + n % 10);
+  }
+  return static_cast<std::size_t>(known);
+}
+
 // The first significant digits of mantissa * 2^exponent, exactly, into
 // `digits` (at least seven of them when the value has that many); gives
 // their count and sets `decimal_exponent` to the exponent of the first.
+// Rounding half up to six digits looks at the seventh digit alone, so the
+// first seven, truncated, are all that is needed.
 std::size_t leading_digits(std::uint32_t mantissa, int exponent, char* digits,
-                           int& decimal_exponent) {
-  // Most values fit in 64 bits once scaled: below 2^64 for 2^40 times a
-  // 24-bit mantissa, or for 5^17 times it.
-  if (exponent >= -17 && exponent <= 40) {
-    std::uint64_t n = mantissa;
-    int point_shift = 0;
-    if (exponent >= 0) {
-      n <<= exponent;
-    } else {
-      n *= kPowersOfFive[-exponent];
-      point_shift = -exponent;
-    }
-    int count = 1;
-    while (count < 20 && n >= kPowersOfTen[count]) ++count;
-    decimal_exponent = count - 1 - point_shift;
-    int known = std::min(count, kSignificantDigits + 1);
-    n /= kPowersOfTen[count - known];
-    for (int i = known; i-- > 0; n /= 10) {
-      digits[i] = static_cast<char>('0' + n % 10);
-    }
-    return static_cast<std::size_t>(known);
+                           int& decimal_exponent, bool fast_paths) {
+  if (fast_paths && exponent >= 0 && exponent <= 40) {
+    // An integer below 2^64: 2^40 times a 24-bit mantissa. Exact.
+    return leading_digits_of(std::uint64_t{mantissa} << exponent, 0, digits,
+                             decimal_exponent);
   }
-
   big_decimal value;
   value.limbs[0] = mantissa;  // below 2^24, one limb
   value.size = 1;
@@ -130,23 +126,83 @@ std::size_t leading_digits(std::uint32_t mantissa, int exponent, char* digits,
   for (; exponent < 0; ++exponent) power_of_five *= 5;
   if (power_of_five != 1) value.multiply(power_of_five);
 
-  // Rounding half up to six digits looks at the seventh alone, so the top
-  // two limbs (ten digits at least) are all that is needed.
+  // The top two limbs (ten digits at least) hold the first seven.
   int digit_count = 0;
   std::size_t known = value.leading_digits(digits, digit_count);
   decimal_exponent = digit_count - 1 - point_shift;
   return known;
 }
 
+// Writes the padded text of a value from 1/16 (2^23 * 2^-27) up to 2^23
+// that is written without an exponent, as every score a user types is,
+// straight into `out` (room for kScoreRoom bytes); gives its length, or 0,
+// having written nothing, for any other value.
+std::size_t put_plain_number(char* out, bool negative, std::uint32_t mantissa,
+                             int exponent) {
+  if (exponent >= 0 || exponent < -27 || mantissa < 1u << 23) return 0;
+  // The value is integer + fraction / 2^shift, with integer below 2^23 (at
+  // most seven digits) and shift at most 27. Scaled by 10^k, k = 8 less the
+  // integer's digit count, it is integer * 10^k, exact, plus fraction *
+  // 10^k / 2^shift, whose product stays below 2^27 * 10^8 < 2^54, so that
+  // the shift floors it exactly. The sum is floor(value * 10^k): below
+  // 10^8, and at least 6,250,000 (1/16 * 10^8), so seven or eight digits,
+  // whose first seven are the exact value's first seven. Rounding half up
+  // to six digits looks at the seventh alone, so they are all it needs.
+  int shift = -exponent;
+  std::uint64_t integer = mantissa >> shift;
+  std::uint64_t fraction = mantissa & ((std::uint64_t{1} << shift) - 1);
+  int k = 8;
+  while (k > 0 && integer >= kPowersOfTen[8 - k]) --k;
+  std::uint64_t scaled =
+      integer * kPowersOfTen[k] + ((fraction * kPowersOfTen[k]) >> shift);
+  if (scaled >= 10'000'000) {  // floor(floor(x) / 10) is floor(x / 10)
+    scaled /= 10;
+    --k;
+  }
+  // Six digits, rounded half up: the value is about six * 10^-decimals.
+  auto six = static_cast<std::uint32_t>((scaled + 5) / 10);
+  int decimals = k - 1;
+  if (six == 1'000'000) {
+    six = 100'000;
+    --decimals;
+  }
+  if (decimals < 0) return 0;  // 10^6 and above take an exponent
+  for (; decimals > 0 && six % 10 == 0; --decimals) six /= 10;
+
+  // The length is known before a byte is written: the digits go straight
+  // to their places, from the last one back, behind the blanks.
+  int count = 1;
+  for (std::uint32_t power : {10u, 100u, 1'000u, 10'000u, 100'000u}) {
+    count += six >= power ? 1 : 0;
+  }
+  int length =
+      decimals >= count ? 2 + decimals : count + (decimals > 0 ? 1 : 0);
+  length += negative ? 1 : 0;
+  int padded = std::max(length, 6);
+  std::memset(out, ' ', 8);
+  char* p = out + padded;
+  for (int i = 0; i < decimals; ++i, six /= 10) {
+    *--p = static_cast<char>('0' + six % 10);
+  }
+  if (decimals > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + six % 10);
+    six /= 10;
+  } while (six > 0);
+  if (negative) *--p = '-';
+  return static_cast<std::size_t>(padded);
+}
+
 // Appends the text of a nonzero finite magnitude. A float is `mantissa` *
 // 2^`exponent`, so its exact decimal expansion is finite: mantissa *
 // 2^exponent itself, or mantissa * 5^-exponent with the point moved
 // -exponent places left.
-void append_magnitude(short_text& out, std::uint32_t mantissa, int exponent) {
+void append_magnitude(short_text& out, std::uint32_t mantissa, int exponent,
+                      bool fast_paths) {
   char digits[18];
   int decimal_exponent = 0;
   std::size_t known =
-      leading_digits(mantissa, exponent, digits, decimal_exponent);
+      leading_digits(mantissa, exponent, digits, decimal_exponent, fast_paths);
   std::size_t length = std::min<std::size_t>(known, kSignificantDigits);
   if (known > kSignificantDigits && digits[kSignificantDigits] >= '5') {
     std::size_t i = length;
@@ -195,15 +251,19 @@ void append_magnitude(short_text& out, std::uint32_t mantissa, int exponent) {
   out.push(static_cast<char>('0' + magnitude % 10));
 }
 
-}  // namespace
-
-std::string format_score(float value) {
+// The text of `value`, padded, into `out`; gives its length.
+std::size_t put_score(float value, char* out, bool fast_paths) {
   // Widening to double keeps the value exactly, so the float's own bits are
   // the exact value to round.
   auto bits = std::bit_cast<std::uint32_t>(value);
   bool negative = (bits >> 31) != 0;
   int biased_exponent = static_cast<int>((bits >> 23) & 0xff);
   std::uint32_t fraction = bits & 0x7fffff;
+  if (fast_paths && biased_exponent != 0) {
+    std::size_t length = put_plain_number(out, negative, fraction | 0x800000,
+                                          biased_exponent - 150);
+    if (length > 0) return length;
+  }
 
   short_text text;
   if (negative && (biased_exponent != 0 || fraction != 0)) text.push('-');
@@ -216,14 +276,32 @@ std::string format_score(float value) {
   } else if (biased_exponent == 0 && fraction == 0) {
     text.push('0');  // negative zero is written "0"
   } else if (biased_exponent == 0) {
-    append_magnitude(text, fraction, -149);  // subnormal
+    append_magnitude(text, fraction, -149, fast_paths);  // subnormal
   } else {
-    append_magnitude(text, fraction | 0x800000, biased_exponent - 150);
+    append_magnitude(text, fraction | 0x800000, biased_exponent - 150,
+                     fast_paths);
   }
-  std::string result;
-  if (text.size < 6) result.append(6 - text.size, ' ');
-  result.append(text.bytes, text.size);
-  return result;
+  // Copies of a fixed size: blanks, then the whole of `text` behind them.
+  std::size_t padding = text.size < 6 ? 6 - text.size : 0;
+  std::memset(out, ' ', 6);
+  std::memcpy(out + padding, text.bytes, sizeof text.bytes);
+  return padding + text.size;
+}
+
+}  // namespace
+
+std::size_t put_score(float value, char* out) {
+  return put_score(value, out, true);
+}
+
+std::string format_score(float value) {
+  char text[kScoreRoom];
+  return {text, put_score(value, text, true)};
+}
+
+std::string format_score_by_big_numbers(float value) {
+  char text[kScoreRoom];
+  return {text, put_score(value, text, false)};
 }
 
 }  // namespace records_app

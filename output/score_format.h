@@ -3,6 +3,7 @@
 #ifndef RECORDS_APP_OUTPUT_SCORE_FORMAT_H_
 #define RECORDS_APP_OUTPUT_SCORE_FORMAT_H_
 
+#include <cstddef>
 #include <string>
 
 namespace records_app {
@@ -13,6 +14,20 @@ namespace records_app {
 // ("1.5e+006"), "1.#INF" and "1.#QNAN" for the special values, "0" for
 // negative zero. Blank-padded on the left to at least 6 characters.
 std::string format_score(float value);
+
+// The longest text format_score gives: "-1.17549e-038" and the like.
+inline constexpr std::size_t kLongestScore = 16;
+// The room put_score needs: it writes in pieces of a fixed size, which may
+// reach past the text's end.
+inline constexpr std::size_t kScoreRoom = kLongestScore + 8;
+
+// The same text written into `out`, which has room for kScoreRoom bytes;
+// gives its length.
+std::size_t put_score(float value, char* out);
+
+// The same text worked out by the big-number path alone, for every value:
+// what the faster paths for common values are checked against.
+std::string format_score_by_big_numbers(float value);
 
 }  // namespace records_app
 

@@ -9,9 +9,14 @@ namespace records_app {
 float to_float(const decimal_digits& d, std::int64_t exponent, bool negative) {
   float magnitude = 0.0f;
   if (!d.digits.empty()) {
-    // Saturating: a huge exponent only has to stay huge.
-    constexpr std::int64_t kFar = 1'000'000;
-    std::int64_t e = d.point + std::max(-kFar, std::min(kFar, exponent));
+    // The exponent of the value's first digit. The sum saturates, not an
+    // addend: a huge exponent cancelled by as many digits is exact, and one
+    // beyond them only has to stay huge.
+    std::int64_t e = 0;
+    if (__builtin_add_overflow(d.point, exponent, &e)) {
+      e = exponent > 0 ? std::numeric_limits<std::int64_t>::max()
+                       : std::numeric_limits<std::int64_t>::min();
+    }
     if (e > 40) {
       magnitude = std::numeric_limits<float>::infinity();
     } else if (e >= -46) {

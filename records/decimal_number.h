@@ -34,6 +34,11 @@ struct decimal_digits {
   }
 };
 
+// Where a reader stops growing an exponent: any larger one means the same,
+// and it is beyond any count of digits a stream could hold, so that a huge
+// exponent cancelled by as many digits still gives the right value.
+inline constexpr std::int64_t kExponentLimit = 100'000'000'000'000'000;
+
 // Rounds the decimal value times 10^exponent once, straight to the nearest
 // float, overflowing to infinity.
 float to_float(const decimal_digits& d, std::int64_t exponent, bool negative);

@@ -2,45 +2,99 @@
 
 #include <algorithm>
 #include <new>
+#include <type_traits>
 
 namespace records_app {
 
-student_record* record_list::append_record() {
-  // The one place the program meets an allocation failure: deque's
-  // push_back leaves the list as it was when it throws.
-  try {
-    records_.emplace_back();
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-  return &records_.back();
+// Records are made in place in raw blocks and never destroyed one by one.
+static_assert(std::is_trivially_destructible_v<student_record>);
+static_assert(std::is_trivially_copyable_v<student_record>);
+
+void record_list::block_release::operator()(student_record* block) const {
+  ::operator delete(block);
 }
 
-void record_list::remove_last() { records_.pop_back(); }
+std::pair<std::size_t, std::size_t> record_list::locate(std::size_t index) {
+  for (std::size_t block = 0; block < kGrowingBlocks; ++block) {
+    if (index < block_capacity(block)) return {block, index};
+    index -= block_capacity(block);
+  }
+  return {kGrowingBlocks + index / kLargestBlock, index % kLargestBlock};
+}
 
-std::deque<student_record>::iterator record_list::first_with(
-    std::int32_t number) {
-  return std::find_if(
-      records_.begin(), records_.end(),
-      [number](const student_record& r) { return r.number == number; });
+student_record* record_list::append_record() {
+  // The one place the program meets an allocation failure. Both
+  // allocations come before any change, so that a failure of either leaves
+  // the list as it was.
+  auto [block_index, offset] = locate(size_);
+  if (block_index == blocks_.size()) {
+    try {
+      blocks_.reserve(blocks_.size() + 1);
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+    void* memory = ::operator new(
+        block_capacity(block_index) * sizeof(student_record), std::nothrow);
+    if (memory == nullptr) return nullptr;
+    blocks_.emplace_back(static_cast<student_record*>(memory));
+  }
+  ++size_;
+  return ::new (blocks_[block_index].get() + offset) student_record();
+}
+
+void record_list::remove_last() {
+  --size_;
+  release_spare_blocks();
 }
 
 student_record* record_list::find_record(std::int32_t number) {
-  auto it = first_with(number);
-  return it == records_.end() ? nullptr : &*it;
+  std::size_t left = size_;
+  for (std::size_t b = 0; left > 0; ++b) {
+    std::size_t count = std::min(left, block_capacity(b));
+    student_record* records = blocks_[b].get();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (records[i].number == number) return records + i;
+    }
+    left -= count;
+  }
+  return nullptr;
 }
 
 bool record_list::remove_record(std::int32_t number) {
-  auto it = first_with(number);
-  if (it == records_.end()) return false;
-  records_.erase(it);
+  std::size_t index = 0;
+  for (const student_record& r : *this) {
+    if (r.number == number) break;
+    ++index;
+  }
+  if (index == size_) return false;
+  // Every later record moves up one place.
+  auto [b, offset] = locate(index);
+  student_record* hole = blocks_[b].get() + offset;
+  for (++index; index < size_; ++index) {
+    if (++offset == block_capacity(b)) {
+      ++b;
+      offset = 0;
+    }
+    student_record* next = blocks_[b].get() + offset;
+    *hole = *next;
+    hole = next;
+  }
+  --size_;
+  release_spare_blocks();
   return true;
 }
 
 void record_list::replace_records(record_list& other) {
-  records_.swap(other.records_);
-  other.records_.clear();
-  other.records_.shrink_to_fit();
+  blocks_.swap(other.blocks_);
+  std::swap(size_, other.size_);
+  other.blocks_.clear();
+  other.blocks_.shrink_to_fit();
+  other.size_ = 0;
+}
+
+void record_list::release_spare_blocks() {
+  std::size_t needed = size_ == 0 ? 0 : locate(size_ - 1).first + 1;
+  while (blocks_.size() > needed + 1) blocks_.pop_back();
 }
 
 }  // namespace records_app

@@ -7,16 +7,93 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <iterator>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "records/student_record.h"
 
 namespace records_app {
 
 class record_list {
+  // Records live in blocks that are never moved or resized, so a record
+  // stays where it is while later records are appended, and no growth
+  // copies the list. The first block holds kFirstBlock records and each
+  // next one twice as many, up to kLargestBlock, which all later blocks
+  // hold: a short list takes little memory, and a long one is almost
+  // nothing but records.
+  static constexpr std::size_t kFirstBlock = 16;
+  // A block of about 1 MiB: with the allocator's header it fills whole
+  // pages, so that next to nothing is lost between blocks.
+  static constexpr std::size_t kLargestBlock =
+      ((std::size_t{1} << 20) - 64) / sizeof(student_record);
+  // The blocks before the first of kLargestBlock records.
+  static constexpr std::size_t kGrowingBlocks = [] {
+    std::size_t count = 0;
+    while ((kFirstBlock << count) < kLargestBlock) ++count;
+    return count;
+  }();
+
+  static std::size_t block_capacity(std::size_t block) {
+    return block < kGrowingBlocks ? kFirstBlock << block : kLargestBlock;
+  }
+
  public:
-  bool list_is_empty() const { return records_.empty(); }
-  std::size_t size() const { return records_.size(); }
+  // Visits the records from first to last.
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = student_record;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const student_record*;
+    using reference = const student_record&;
+
+    const_iterator() = default;
+    reference operator*() const {
+      return list_->blocks_[block_].get()[offset_];
+    }
+    pointer operator->() const { return &**this; }
+    const_iterator& operator++() {
+      if (++offset_ == block_capacity(block_)) {
+        ++block_;
+        offset_ = 0;
+      }
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const const_iterator& other) const {
+      return block_ == other.block_ && offset_ == other.offset_;
+    }
+
+   private:
+    friend class record_list;
+    const_iterator(const record_list* list,
+                   std::pair<std::size_t, std::size_t> at)
+        : list_(list), block_(at.first), offset_(at.second) {}
+
+    const record_list* list_ = nullptr;
+    std::size_t block_ = 0;
+    std::size_t offset_ = 0;
+  };
+
+  record_list() = default;
+  record_list(record_list&& other) noexcept
+      : blocks_(std::move(other.blocks_)),
+        size_(std::exchange(other.size_, 0)) {}
+  record_list& operator=(record_list&& other) noexcept {
+    blocks_ = std::move(other.blocks_);
+    size_ = std::exchange(other.size_, 0);
+    other.blocks_.clear();
+    return *this;
+  }
+
+  bool list_is_empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
 
   // Adds a record with every field zero at the end and gives it, to be
   // filled. Gives nullptr, with the list as it was, when no memory is left.
@@ -37,15 +114,25 @@ class record_list {
   // are released.
   void replace_records(record_list& other);
 
-  auto begin() const { return records_.begin(); }
-  auto end() const { return records_.end(); }
+  const_iterator begin() const { return {this, {0, 0}}; }
+  const_iterator end() const { return {this, locate(size_)}; }
 
  private:
-  std::deque<student_record>::iterator first_with(std::int32_t number);
+  struct block_release {
+    void operator()(student_record* block) const;
+  };
+  using block = std::unique_ptr<student_record, block_release>;
 
-  // A deque appends in constant time and never moves a record once made,
-  // so a record being filled stays valid and no growth copies the list.
-  std::deque<student_record> records_;
+  // The block and the place in it of the record at `index`.
+  static std::pair<std::size_t, std::size_t> locate(std::size_t index);
+
+  // Frees the blocks past the one after the last record: one empty block
+  // is kept, so that appending and removing at a block's edge does not
+  // allocate each time.
+  void release_spare_blocks();
+
+  std::vector<block> blocks_;
+  std::size_t size_ = 0;
 };
 
 }  // namespace records_app

@@ -29,9 +29,6 @@ std::span<char> text_field(student_record& r, int field) {
   }
 }
 
-// Past this many, more exponent digits only keep the number out of range;
-// the console stops counting at the same place.
-constexpr std::int64_t kExponentCap = 1'000'000'000;
 // Past this, no 32-bit number can be reached again; leading zeros add
 // nothing, so the magnitude only has to stay above the range.
 constexpr std::int64_t kMagnitudeCap = std::int64_t{1} << 40;
@@ -355,7 +352,7 @@ void student_file_reader::real_byte(char c) {
     case real_part::exponent:
       // Digits or nothing: "1e" and "2E+" are read as 1 and 2.
       if (is_digit(c)) {
-        if (exponent_ < kExponentCap) exponent_ = exponent_ * 10 + (c - '0');
+        if (exponent_ < kExponentLimit) exponent_ = exponent_ * 10 + (c - '0');
       } else {
         real_bad_ = true;
       }

@@ -52,8 +52,9 @@ class memory_file_system::replacement : public file_replacement {
 
 class memory_file_system::reader : public file_reader {
  public:
-  reader(const memory_file_system& fs, std::string bytes)
-      : fs_(fs), bytes_(std::move(bytes)) {}
+  // Reads the file as it is in `fs`, without a copy.
+  reader(const memory_file_system& fs, const std::string& bytes)
+      : fs_(fs), bytes_(bytes) {}
 
   std::ptrdiff_t read_some(char* buffer, std::size_t size) override {
     ++reads_;
@@ -68,7 +69,7 @@ class memory_file_system::reader : public file_reader {
 
  private:
   const memory_file_system& fs_;
-  std::string bytes_;
+  const std::string& bytes_;
   std::size_t pos_ = 0;
   std::size_t reads_ = 0;
 };

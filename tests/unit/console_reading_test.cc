@@ -1,13 +1,17 @@
 #include "console/console_reading.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
+#include "output/score_format.h"
 #include "tests/unit/session.h"
 
 namespace records_app {
@@ -87,6 +91,38 @@ TEST(ReadInteger, SignsDigitsAndLeftovers) {
     EXPECT_EQ(value, c.value) << "input: " << c.input;
     EXPECT_EQ(rest, c.rest) << "input: " << c.input;
     EXPECT_EQ(written, "") << "input: " << c.input;
+  }
+}
+
+// Digits are taken eight at a time where the buffer holds eight bytes:
+// numbers of every length, wrapped modulo 2^32, and every kind of byte
+// that ends them, with the bytes just below '0' and above '9' among them.
+TEST(ReadInteger, NumbersOfEveryLengthAndWhatEndsThem) {
+  const std::string stops("x /:.-\0\xb0\xff\x7f", 10);
+  std::uint32_t seed = 12345;
+  for (std::size_t length = 1; length <= 24; ++length) {
+    for (char stop : stops) {
+      for (const char* sign : {"", "-", "+"}) {
+        std::string digits;
+        std::uint32_t expected = 0;
+        for (std::size_t i = 0; i < length; ++i) {
+          seed = seed * 1103515245u + 12345u;
+          char digit = static_cast<char>('0' + (seed >> 16) % 10);
+          digits.push_back(digit);
+          expected = expected * 10u + static_cast<std::uint32_t>(digit - '0');
+        }
+        if (sign[0] == '-') expected = 0u - expected;
+        std::string input = sign + digits + stop + "rest";
+        memory_source in(input);
+        memory_sink out;
+        console con(in, out);
+        std::optional<std::int32_t> value = read_integer(con);
+        ASSERT_TRUE(value.has_value()) << input;
+        EXPECT_EQ(static_cast<std::uint32_t>(*value), expected) << input;
+        std::string rest(con.buffered());
+        EXPECT_EQ(rest, input.substr(input.size() - 5)) << input;
+      }
+    }
   }
 }
 
@@ -176,6 +212,90 @@ TEST(ReadReal, GrammarAndRoundingToTheNearestFloat) {
   }
 }
 
+// Millions of digits cancelled by an exponent as large: the exponent of the
+// first digit is their sum, which must not be cut short on either side.
+TEST(ReadReal, ExponentCancelledByMillionsOfDigits) {
+  auto around_zeros = [](std::string_view before, std::string_view after) {
+    std::string text(before);
+    text.append(2'000'000, '0');
+    return text.append(after);
+  };
+  struct {
+    std::string input;
+    float value;
+  } cases[] = {
+      {around_zeros("1", "e-2000000"), 1.0f},
+      {around_zeros("0.", "1e2000001"), 1.0f},
+      {around_zeros("-0.", "15e2000001"), -1.5f},
+      {around_zeros("1", "e-2000001"), 0.1f},
+  };
+  for (const auto& c : cases) {
+    auto [value, rest, written] = read_then_rest(c.input, read_real);
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(float_bits(*value), float_bits(c.value))
+        << "input of " << c.input.size() << " bytes: " << *value;
+    EXPECT_EQ(rest, "");
+  }
+  auto [one, rest, written] =
+      read_then_rest(around_zeros("0.", "1e2000001"), read_real);
+  EXPECT_EQ(format_score(one.value_or(0.0f)), "     1");
+}
+
+// `mantissa` with the point `decimals` digits from its end, as typed:
+// plain_decimal(5, 3) is "0.005". Gives the length.
+std::size_t plain_decimal(std::uint32_t mantissa, int decimals, char* out) {
+  char digits[16];
+  auto count = static_cast<int>(
+      std::to_chars(digits, digits + sizeof digits, mantissa).ptr - digits);
+  int total = std::max(count, decimals + 1);
+  std::size_t length = 0;
+  for (int i = 0; i < total; ++i) {
+    if (decimals > 0 && i == total - decimals) out[length++] = '.';
+    int from_end = total - i;
+    out[length++] = from_end > count ? '0' : digits[count - from_end];
+  }
+  return length;
+}
+
+// The fast path for plain decimals against the exact path, which an
+// exponent selects: every score with up to two decimals, and a spread of
+// mantissas up to 2^24 with up to ten decimals. The exhaustive check over
+// that whole domain is tests/exhaustive.
+TEST(ReadReal, PlainDecimalsReadLikeTheExactPath) {
+  std::string input;
+  auto add = [&input](std::uint32_t mantissa, int decimals) {
+    char text[32];
+    std::size_t length = plain_decimal(mantissa, decimals, text);
+    input.append(text, length).append(" ");
+    input.append(text, length).append("e0\n");
+  };
+  for (std::uint32_t hundredths = 0; hundredths <= 100'000; ++hundredths) {
+    add(hundredths, 2);
+    add(hundredths, 1);
+  }
+  for (int decimals = 0; decimals <= 11; ++decimals) {
+    for (std::uint32_t mantissa = 0; mantissa <= (1u << 24) + 100;
+         mantissa += mantissa < 1000 ? 1 : 9'973) {
+      add(mantissa, decimals);
+    }
+    add(1u << 24, decimals);
+    add((1u << 24) + 1, decimals);
+  }
+  memory_source in(input, 4096);
+  memory_sink out;
+  console con(in, out);
+  int differences = 0;
+  for (;;) {
+    std::optional<float> fast = read_real(con);
+    std::optional<float> exact = read_real(con);
+    if (!fast || !exact) break;
+    if (float_bits(*fast) != float_bits(*exact) && ++differences <= 10) {
+      ADD_FAILURE() << *fast << " against " << *exact;
+    }
+  }
+  EXPECT_EQ(differences, 0);
+}
+
 TEST(ReadReal, RefusesWhatIsNoNumber) {
   struct {
     std::string input;
@@ -224,6 +344,30 @@ TEST(ReadText, StoresWholeTokensAndRefusesLongerOnes) {
   }
 }
 
+// Tokens are found eight bytes at a time where the buffer allows: control
+// bytes other than whitespace, and bytes of 0x80 and above, belong to the
+// token wherever in a word they stand; every whitespace byte ends it.
+TEST(ReadText, EveryByteButWhitespaceBelongsToTheToken) {
+  const std::string token_bytes("a\x01\x1f\x00!\x7f\x80\xff\x21", 9);
+  for (char space : {' ', '\t', '\n', '\v', '\f', '\r'}) {
+    for (std::size_t at = 0; at < 25; ++at) {
+      // Tokens of 1 to 24 bytes, each with the odd bytes near its end.
+      std::string token = at < 9 ? token_bytes.substr(9 - at - 1)
+                                 : std::string(at - 9, 'x') + token_bytes;
+      std::string input = token + space + std::string(20, 'y') + " ";
+      memory_source in(input);
+      memory_sink out;
+      console con(in, out);
+      char field[50];
+      ASSERT_TRUE(read_text(con, field));
+      EXPECT_EQ(std::memcmp(field, token.data(), token.size()), 0);
+      EXPECT_EQ(field[token.size()], '\0');
+      ASSERT_TRUE(read_text(con, field));
+      EXPECT_EQ(std::string(field), std::string(20, 'y'));
+    }
+  }
+}
+
 TEST(ReadText, LeavesTheFieldAsItWasWhenTheInputEnds) {
   for (std::string input : {"", "   ", "12345678901"}) {
     memory_source in(input);
@@ -232,6 +376,22 @@ TEST(ReadText, LeavesTheFieldAsItWasWhenTheInputEnds) {
     char field[10] = "old";
     EXPECT_FALSE(read_text(con, field));
     EXPECT_STREQ(field, "old");
+  }
+}
+
+TEST(Reading, NumbersLeaveTheValueAsItWasWhenTheInputEnds) {
+  for (std::string input : {"", "   ", "abc", "- x ."}) {
+    memory_source in(input);
+    memory_sink out;
+    console con(in, out);
+    std::int32_t integer = 42;
+    EXPECT_FALSE(read_integer_into(con, integer));
+    EXPECT_EQ(integer, 42);
+    memory_source in2(input);
+    console con2(in2, out);
+    float real = 4.5f;
+    EXPECT_FALSE(read_real_into(con2, real));
+    EXPECT_EQ(real, 4.5f);
   }
 }
 

@@ -24,6 +24,30 @@ TEST(Console, WritesEachLineEndAsCrLfAndEveryOtherByteUnchanged) {
   EXPECT_EQ(out.bytes(), std::string("a\r\nb\r\r\n\r\n\0\xff\t", 12));
 }
 
+// Short texts are copied eight bytes at a time, long ones in pieces; line
+// ends anywhere in them, and texts that fill the buffer, change nothing.
+TEST(Console, LineEndsAtEveryPlaceInTextsOfEveryLength) {
+  memory_source in("");
+  memory_sink out;
+  std::string expected;
+  {
+    console con(in, out);
+    for (std::size_t length :
+         {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 16u, 17u, 32u, 33u, 64u, 65u, 127u,
+          128u, 129u, 300u, 70'000u}) {
+      for (std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
+        std::string text(length, 'x');
+        text[at] = '\n';
+        if (length > 2) text[length - 2] = '\n';
+        for (std::size_t i = 0; i < length; i += 7) text[i] = '\xb5';
+        con.write(text);
+        expected += testing::crlf(text);
+      }
+    }
+  }
+  EXPECT_EQ(out.bytes(), expected);
+}
+
 TEST(Console, DeliversEverythingWrittenBeforeItWaitsForInput) {
   // One byte a read, like a user typing: each prompt must be out before the
   // read that waits for its answer.

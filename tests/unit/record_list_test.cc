@@ -83,5 +83,41 @@ TEST(RecordList, ReplaceTakesTheOtherListsRecords) {
   EXPECT_TRUE(fresh.list_is_empty());
 }
 
+// Records are kept in blocks of growing size: removals and appends across
+// their edges keep the order, and a slot used again holds a zero record.
+TEST(RecordList, KeepsOrderAcrossBlocksThroughRemovalsAndAppends) {
+  record_list list;
+  std::vector<std::int32_t> expected;
+  for (std::int32_t n = 1; n <= 20'000; ++n) {
+    list.append_record()->number = n;
+    expected.push_back(n);
+  }
+  for (std::int32_t removed : {1, 16, 17, 48, 49, 4000, 12'345, 20'000}) {
+    EXPECT_TRUE(list.remove_record(removed));
+    std::erase(expected, removed);
+  }
+  EXPECT_EQ(numbers(list), expected);
+  EXPECT_EQ(list.size(), expected.size());
+  while (list.size() > 15) {
+    list.remove_last();
+    expected.pop_back();
+  }
+  EXPECT_EQ(numbers(list), expected);
+  for (std::int32_t n = 1; n <= 5'000; ++n) {
+    student_record* r = list.append_record();
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->number, 0);
+    ASSERT_EQ(r->phone[0], '\0');
+    r->number = -n;
+    expected.push_back(-n);
+  }
+  EXPECT_EQ(numbers(list), expected);
+  ASSERT_NE(list.find_record(-5'000), nullptr);
+  EXPECT_EQ(list.find_record(-5'000)->number, -5'000);
+  EXPECT_EQ(list.find_record(20), nullptr);  // taken back by remove_last
+  while (!list.list_is_empty()) list.remove_last();
+  EXPECT_EQ(numbers(list), std::vector<std::int32_t>{});
+}
+
 }  // namespace
 }  // namespace records_app

@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "console/console.h"
 #include "console/text_writer.h"
 #include "records/record_list.h"
 #include "records/student_record.h"
+#include "tests/unit/session.h"
 
 namespace records_app {
 namespace {
@@ -167,6 +169,34 @@ TEST(PrintRecordTable, ConsoleAndFileForms) {
     print_record_table(out, list, c.form);
     EXPECT_EQ(out.bytes(), c.bytes) << c.what;
   }
+}
+
+// Rows are built in place in the console's output buffer; a table of many
+// buffers is the same bytes as its rows one by one, in order.
+TEST(PrintRecordTable, ATableLongerThanTheWritersBuffer) {
+  record_list list;
+  std::string expected = kHeader + kRule;
+  for (int i = 0; i < 5000; ++i) {
+    fields f = kExample;
+    f.number = i * 7919;
+    f.score = static_cast<float>(i) / 8.0f;
+    if (i % 3 == 0) f.name = kLongestName;
+    student_record* r = list.append_record();
+    *r = make(f);
+    std::string row = record_row(*r);
+    row.pop_back();  // the '\n', written as CR LF
+    expected.append(row).append("\r\n");
+  }
+  expected += kRule;
+  ASSERT_GT(expected.size(), 400'000u);
+  testing::memory_source in("");
+  testing::memory_sink out;
+  {
+    console con(in, out);
+    print_record_table(con, list, table_form::console);
+  }
+  EXPECT_EQ(out.bytes(), expected);
+  EXPECT_LE(out.writes(), expected.size() / (1 << 16) + 1);  // buffers full
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Running out of memory while a backup is restored: the list in use stays as
 // it was and the user is told. The global operator new is replaced here by
-// one that refuses a chosen allocation of the size the record list grows
-// by, which is why these tests are an executable of their own.
+// one that, once armed, refuses every allocation large enough for a record,
+// as when memory runs out while records are made; that is why these tests
+// are an executable of their own.
 
 #include <cstdlib>
 #include <new>
@@ -17,27 +18,16 @@
 
 namespace {
 
-// While `armed`, allocations of `size` bytes are counted, and the one that
-// makes the count `refuse_at` fails. With `record` set, the size of every
-// allocation is noted instead.
+// While `armed`, every allocation of at least `size` bytes fails.
 struct injected_failure {
   bool armed = false;
   std::size_t size = 0;
-  int seen = 0;
-  int refuse_at = 0;
   int refused = 0;
-  bool record = false;
-  std::size_t recorded[16] = {};
-  int recorded_count = 0;
 };
 injected_failure failure;
 
 void* allocate(std::size_t size) noexcept {
-  if (failure.record && failure.recorded_count < 16) {
-    failure.recorded[failure.recorded_count++] = size;
-  }
-  if (failure.armed && size == failure.size &&
-      ++failure.seen == failure.refuse_at) {
+  if (failure.armed && size >= failure.size) {
     ++failure.refused;
     return nullptr;
   }
@@ -89,30 +79,11 @@ using testing::crlf;
 const std::string kHeader =
     "学号,姓名,年龄,性别,出生年月,住址,电话号码,成绩\r\n";
 
-// The size of the block the record list takes when an append needs memory:
-// the last allocation of the first append that makes one, past the first.
-std::size_t growth_size() {
-  record_list list;
-  list.append_record();
-  for (int i = 0; i < 64; ++i) {
-    failure.record = true;
-    failure.recorded_count = 0;
-    list.append_record();
-    failure.record = false;
-    if (failure.recorded_count > 0) {
-      return failure.recorded[failure.recorded_count - 1];
-    }
-  }
-  return 0;
-}
-
-// Refuses the `nth` allocation of the list's growth size from now on.
+// No memory is left for records, for as long as the object lives.
 class failing_growth {
  public:
-  explicit failing_growth(int nth) {
-    failure.size = growth_size();
-    failure.seen = 0;
-    failure.refuse_at = nth;
+  failing_growth() {
+    failure.size = sizeof(student_record);
     failure.refused = 0;
     failure.armed = true;
   }
@@ -131,16 +102,16 @@ std::string file_of(int records) {
 }
 
 TEST(RestoreOutOfMemory, TheReaderStopsAndKeepsWhatItHad) {
-  ASSERT_GT(growth_size(), 0u);
   record_list list;
   student_file_reader reader(list);
   ASSERT_TRUE(reader.take(file_of(1)));
   std::size_t before = list.size();
+  std::string more = file_of(40).substr(kHeader.size());
   bool refused;
   bool going;
   {
-    failing_growth fails(1);
-    going = reader.take(file_of(40).substr(kHeader.size()));
+    failing_growth fails;
+    going = reader.take(more);
     refused = fails.refused();
   }
   ASSERT_TRUE(refused);
@@ -161,9 +132,7 @@ TEST(RestoreOutOfMemory, TheDialogueSaysSoAndKeepsTheListInUse) {
   bool refused;
   {
     console con(in, out);
-    // The first block is the new list's own, made with it; the second is
-    // met while the file's records are appended.
-    failing_growth fails(2);
+    failing_growth fails;
     EXPECT_EQ(backup_command(con, records, files), dialogue_end::done);
     refused = fails.refused();
   }

@@ -146,5 +146,39 @@ TEST(FormatScoreTest, Width) {
   });
 }
 
+// The fast paths against the big-number path: every typed score with two
+// decimals, its neighbours, and an even spread of all bit patterns. The
+// exhaustive check of all 2^32 patterns is tests/exhaustive.
+TEST(FormatScoreTest, FastPathsAgreeWithBigNumbers) {
+  std::vector<float> values;
+  for (int hundredths = 0; hundredths <= 100'000; ++hundredths) {
+    float score = static_cast<float>(hundredths) / 100.0f;
+    std::uint32_t bits = std::bit_cast<std::uint32_t>(score);
+    for (std::uint32_t near : {bits - 1, bits, bits + 1}) {
+      values.push_back(std::bit_cast<float>(near));
+    }
+  }
+  // Every power of two's neighbourhood, where the paths meet.
+  for (std::uint32_t exponent = 0; exponent < 256; ++exponent) {
+    for (std::uint32_t low : {0u, 1u, 0x7fffffu, 0x400000u}) {
+      values.push_back(std::bit_cast<float>(exponent << 23 | low));
+    }
+  }
+  for (std::uint64_t bits = 0; bits < (std::uint64_t{1} << 32);
+       bits += 16'411) {
+    values.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
+  }
+  int differences = 0;
+  for (float value : values) {
+    if (format_score(value) != format_score_by_big_numbers(value) &&
+        ++differences <= 10) {
+      ADD_FAILURE() << "value " << describe(value) << ": "
+                    << format_score(value) << ", big numbers give "
+                    << format_score_by_big_numbers(value);
+    }
+  }
+  EXPECT_EQ(differences, 0);
+}
+
 }  // namespace
 }  // namespace records_app
