@@ -8,6 +8,7 @@
 // that takes no new file or no rename) the file is truncated and written in
 // place, as opening it for writing would.
 
+#include <cstdint>
 #include <utility>
 
 #include "system/file_system.h"
@@ -19,6 +20,9 @@ namespace {
 
 // Writes are gathered so that a large table costs few system calls.
 constexpr std::size_t kWriteBufferSize = 1 << 16;
+// Every this many bytes written, the disk is set to work on them, so that
+// the final flush of a large file has little left to wait for.
+constexpr std::uint64_t kWritebackStep = std::uint64_t{8} << 20;
 
 // Buffered, checked writes into one open file, which it closes.
 class file_writer {
@@ -53,12 +57,19 @@ class file_writer {
  private:
   void flush_buffer() {
     if (!failed_ && !platform::write_all(fd_, buffer_)) failed_ = true;
+    written_ += buffer_.size();
     buffer_.clear();
+    if (!failed_ && written_ - written_back_ >= kWritebackStep) {
+      platform::start_writeback(fd_, written_back_, written_ - written_back_);
+      written_back_ = written_;
+    }
   }
 
   int fd_;
   std::string buffer_;
   bool failed_ = false;
+  std::uint64_t written_ = 0;
+  std::uint64_t written_back_ = 0;
 };
 
 // Writing into the file itself, which was emptied first: a failure leaves

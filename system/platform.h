@@ -5,6 +5,7 @@
 #define RECORDS_APP_SYSTEM_PLATFORM_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,11 @@ bool write_all(int fd, std::string_view bytes);
 
 // Flushes the file's content to the disk.
 bool sync(int fd);
+
+// Starts writing `length` bytes at `offset` of the file to the disk, without
+// waiting; where the system has no such call it does nothing. Only a hint:
+// sync() still makes the content durable, and sooner for it.
+void start_writeback(int fd, std::uint64_t offset, std::uint64_t length);
 
 bool close(int fd);
 

@@ -195,6 +195,19 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
+void start_writeback(int fd, std::uint64_t offset, std::uint64_t length) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  // Fails harmlessly on a FIFO or a device, and where the file system
+  // cannot do it.
+  (void)::sync_file_range(fd, static_cast<off64_t>(offset),
+                          static_cast<off64_t>(length), SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd;
+  (void)offset;
+  (void)length;
+#endif
+}
+
 bool sync(int fd) {
   // EINVAL: the file system cannot sync at all, which is no failed write.
   return ::fsync(fd) == 0 || errno == EINVAL;

@@ -182,6 +182,9 @@ bool write_all(int fd, std::string_view bytes) {
 
 bool sync(int fd) { return _commit(fd) == 0; }
 
+void start_writeback(int /*fd*/, std::uint64_t /*offset*/,
+                     std::uint64_t /*length*/) {}
+
 bool close(int fd) { return _close(fd) == 0; }
 
 bool take_identity(int /*fd*/, int /*old_fd*/) {
