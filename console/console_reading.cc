@@ -84,7 +84,8 @@ void discard_token(console& con) {
 
 void refuse_number(console& con) {
   discard_token(con);
-  con.write(texts::kNotANumber);
+  static_assert(has_no_line_end(texts::kNotANumber));
+  con.write_plain(texts::kNotANumber);
 }
 
 // The fast paths below read a number over the buffered bytes when the whole
@@ -247,9 +248,11 @@ bool read_text(console& con, std::span<char> field) {
       field[length] = '\0';
       return true;
     }
-    con.write(texts::kTooLongBefore);
-    con.write(std::to_string(limit));
-    con.write(texts::kTooLongAfter);
+    static_assert(has_no_line_end(texts::kTooLongBefore));
+    static_assert(has_no_line_end(texts::kTooLongAfter));
+    con.write_plain(texts::kTooLongBefore);
+    con.write_plain(std::to_string(limit));
+    con.write_plain(texts::kTooLongAfter);
   }
 }
 
