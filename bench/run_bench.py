@@ -46,7 +46,8 @@ GNU_TIME = "/usr/bin/time"
 
 # The targets the figures are held against, at the largest N.
 TARGET_N = 1000000
-CAT_FACTORS = {"create": 2.5, "add": 3.0}  # median ratio to the cat floor
+# Median ratio to the cat floor.
+CAT_FACTORS = {"create": 2.5, "add": 3.0, "restore": 3.0}
 BYTES_PER_RECORD = 232    # peak resident memory / N at the largest N
 FLAT_FACTOR = 1.0         # time per record, largest N against 100,000
 MIN_ROUNDS = 7
@@ -109,11 +110,20 @@ def run_piped(argv, input_path, cwd):
     return seconds, total, status, peak_kib * 1024
 
 
-def _check_session(program, kind, n, input_path, work):
+def _run_dir(work, data_path):
+    """A fresh working directory; with `data_path`, holding it as the data
+    file (a hard link: no copy to wait for)."""
+    run_dir = tempfile.mkdtemp(dir=work)
+    if data_path is not None:
+        os.link(data_path, os.path.join(run_dir, sessions.DATA_FILE))
+    return run_dir
+
+
+def _check_session(program, kind, n, input_path, work, data_path):
     """One untimed run with the output to a file: checks that the session did
     its work, warms the caches, and gives the output size and a file of it."""
     out_path = os.path.join(work, f"{kind}-{n}.out")
-    run_dir = tempfile.mkdtemp(dir=work)
+    run_dir = _run_dir(work, data_path)
     with open(input_path, "rb") as stdin, open(out_path, "wb") as stdout:
         status = subprocess.call([program], stdin=stdin, stdout=stdout,
                                  cwd=run_dir)
@@ -131,12 +141,18 @@ def _check_session(program, kind, n, input_path, work):
         # Header, rule and one line per record; the closing rule has none.
         if lines != n + 2:
             raise SystemExit(f"create N={n}: backup.txt has {lines} lines")
+    if kind == "restore":
+        restored = f"恢复成功,共{n}条记录.\r\n".encode("gbk")
+        with open(out_path, "rb") as f:
+            if restored not in f.read(1 << 16):
+                raise SystemExit(f"restore N={n}: the records were not "
+                                 "restored")
     shutil.rmtree(run_dir)
     return size, out_path
 
 
-def _one_run(argv, input_path, work, out_size):
-    run_dir = tempfile.mkdtemp(dir=work)
+def _one_run(argv, input_path, work, out_size, data_path=None):
+    run_dir = _run_dir(work, data_path)
     seconds, total, status, peak = run_piped(argv, input_path, run_dir)
     shutil.rmtree(run_dir)
     if status != 0:
@@ -149,20 +165,29 @@ def _one_run(argv, input_path, work, out_size):
 def measure(program, kind, n, work, rounds):
     input_path = os.path.join(work, f"{kind}-{n}.in")
     sessions.write_session(kind, n, input_path)
-    in_size = os.path.getsize(input_path)
-    out_size, out_path = _check_session(program, kind, n, input_path, work)
+    # The restore reads its records from the data file, not from the pipe:
+    # its floor is cat of that file.
+    data_path = None
+    if kind == "restore":
+        data_path = os.path.join(work, f"{kind}-{n}.csv")
+        sessions.write_data_file(n, data_path)
+    floor_input = data_path or input_path
+    in_size = os.path.getsize(floor_input)
+    out_size, out_path = _check_session(program, kind, n, input_path, work,
+                                        data_path)
     cat = shutil.which("cat")
     times, rss, cat_ins, cat_outs, ratios = [], [], [], [], []
     for round_number in range(rounds):
         # Program and floor side by side, in turn first, so that a slow
         # spell of the machine weighs on both.
         def run_program():
-            seconds, peak = _one_run([program], input_path, work, out_size)
+            seconds, peak = _one_run([program], input_path, work, out_size,
+                                     data_path)
             times.append(seconds)
             rss.append(peak)
 
         def run_floor():
-            cat_ins.append(_one_run([cat], input_path, work, in_size)[0])
+            cat_ins.append(_one_run([cat], floor_input, work, in_size)[0])
             cat_outs.append(_one_run([cat, out_path], None, work,
                                      out_size)[0])
 
@@ -175,6 +200,8 @@ def measure(program, kind, n, work, rounds):
         ratios.append(times[-1] / (cat_ins[-1] + cat_outs[-1]))
     os.remove(input_path)
     os.remove(out_path)
+    if data_path is not None:
+        os.remove(data_path)
     return {
         "session": kind, "n": n, "in_bytes": in_size, "out_bytes": out_size,
         "seconds": statistics.median(times), "rss": statistics.median(rss),

@@ -1,10 +1,13 @@
 """Generates the benchmark's input sessions as GBK bytes.
 
-Two sessions of N records each:
-  create: 'creat' with N records and the closing 0, then show, saved
-          (answered 1) and quit.
-  add:    'creat' with one record and the closing 0, then N-1 'add'
-          commands, each a full record, then show and quit.
+Three sessions of N records each:
+  create:  'creat' with N records and the closing 0, then show, saved
+           (answered 1) and quit.
+  add:     'creat' with one record and the closing 0, then N-1 'add'
+           commands, each a full record, then show and quit.
+  restore: 'backup' answered 2 and quit, in a working directory whose
+           students.csv holds the N records (write_data_file); the restore
+           lists the table of what it read.
 
 Records vary in every field: student numbers of 8 and 10 digits, ASCII and
 GBK names, both spellings of the sex, dates, addresses, 11-digit phone
@@ -15,13 +18,18 @@ session holds. The score is not taken from a pool: record i gets one of the
 10,001 values 0.00 to 100.00 by a fixed scramble of i, so a session of N
 records holds about min(N, 10,001) distinct scores, spread evenly.
 
-Usage: python3 sessions.py create|add N OUTPUT_FILE
+Usage: python3 sessions.py create|add|restore N OUTPUT_FILE
+       python3 sessions.py data N STUDENTS_CSV
 """
 
 import random
 import sys
 
-SESSIONS = ("create", "add")
+SESSIONS = ("create", "add", "restore")
+
+# The data file the restore session reads, in the program's own form.
+DATA_FILE = "students.csv"
+_DATA_HEADER = "学号,姓名,年龄,性别,出生年月,住址,电话号码,成绩\r\n".encode("gbk")
 
 # Records are written in batches of this many lines.
 _BATCH = 20000
@@ -120,6 +128,9 @@ def write_session(kind, n, path):
     if n < 1:
         raise ValueError("a session holds at least one record")
     with open(path, "wb") as out:
+        if kind == "restore":
+            out.write(b"backup\n2\nquit\n")
+            return
         out.write(b"creat\n")
         if kind == "create":
             _write_batched(out, record_lines(n))
@@ -131,7 +142,25 @@ def write_session(kind, n, path):
             out.write(b"show\nquit\n")
 
 
+def write_data_file(n, path):
+    """Writes the `n` records of the sessions as a data file: the header,
+    then the eight fields of each record separated by commas (no field holds
+    a blank, a comma or a quote), each line ended by CR LF."""
+    with open(path, "wb") as out:
+        out.write(_DATA_HEADER)
+        batch = []
+        for line in record_lines(n):
+            batch.append(b",".join(line.split()) + b"\r\n")
+            if len(batch) >= _BATCH:
+                out.write(b"".join(batch))
+                batch.clear()
+        out.write(b"".join(batch))
+
+
 def main(argv):
+    if len(argv) == 4 and argv[1] == "data":
+        write_data_file(int(argv[2]), argv[3])
+        return 0
     if len(argv) != 4 or argv[1] not in SESSIONS:
         sys.stderr.write(__doc__)
         return 2
