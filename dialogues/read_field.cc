@@ -1,5 +1,6 @@
 #include "dialogues/read_field.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "console/console_reading.h"
@@ -7,6 +8,13 @@
 namespace records_app {
 
 namespace {
+
+// read_text gathers a token in a buffer of its own before it stores it: every
+// text field must fit in that buffer.
+static_assert(
+    std::max({sizeof(student_record::name), sizeof(student_record::sex),
+              sizeof(student_record::birthday), sizeof(student_record::address),
+              sizeof(student_record::phone)}) <= kLongestTextField);
 
 bool read_into(console& con, std::int32_t& target) {
   std::optional<std::int32_t> value = read_integer(con);
