@@ -1,6 +1,7 @@
 // Running out of memory while a record is appended. The global operator new
-// is replaced here by one that can be told to refuse a single allocation,
-// which is why these tests are an executable of their own.
+// is replaced (tests/support/replaced_new.h) by one that can be told to
+// refuse a single allocation, which is why these tests are an executable of
+// their own.
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "console/console.h"
 #include "records/record_list.h"
 #include "tests/support/memory_file_system.h"
+#include "tests/support/replaced_new.h"
 #include "tests/unit/session.h"
 
 namespace {
@@ -28,50 +30,15 @@ struct injected_failure {
 };
 injected_failure failure;
 
-void* allocate(std::size_t size) noexcept {
+}  // namespace
+
+bool records_app::testing::refuses_allocation(std::size_t /*size*/) noexcept {
   if (failure.armed && failure.exempt == 0) {
     failure.armed = false;
     ++failure.refused;
-    return nullptr;
+    return true;
   }
-  return std::malloc(size == 0 ? 1 : size);
-}
-
-}  // namespace
-
-// Kept out of line: inlined, GCC takes the free() in them for a mismatch with
-// the operator new it knows.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  if (void* p = allocate(size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) {
-  if (void* p = allocate(size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new(std::size_t size,
-                                     const std::nothrow_t&) noexcept {
-  return allocate(size);
-}
-[[gnu::noinline]] void* operator new[](std::size_t size,
-                                       const std::nothrow_t&) noexcept {
-  return allocate(size);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p,
-                                       const std::nothrow_t&) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p,
-                                         const std::nothrow_t&) noexcept {
-  std::free(p);
+  return false;
 }
 
 namespace records_app {

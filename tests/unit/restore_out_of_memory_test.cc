@@ -1,10 +1,9 @@
 // Running out of memory while a backup is restored: the list in use stays as
-// it was and the user is told. The global operator new is replaced here by
-// one that, once armed, refuses every allocation large enough for a record,
-// as when memory runs out while records are made; that is why these tests
-// are an executable of their own.
+// it was and the user is told. The global operator new is replaced
+// (tests/support/replaced_new.h) by one that, once armed, refuses every
+// allocation large enough for a record, as when memory runs out while records
+// are made; that is why these tests are an executable of their own.
 
-#include <cstdlib>
 #include <new>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "dialogues/backup_dialogue.h"
 #include "records/student_file_reader.h"
 #include "tests/support/memory_file_system.h"
+#include "tests/support/replaced_new.h"
 #include "tests/unit/session.h"
 
 namespace {
@@ -26,49 +26,14 @@ struct injected_failure {
 };
 injected_failure failure;
 
-void* allocate(std::size_t size) noexcept {
-  if (failure.armed && size >= failure.size) {
-    ++failure.refused;
-    return nullptr;
-  }
-  return std::malloc(size == 0 ? 1 : size);
-}
-
 }  // namespace
 
-// Kept out of line: inlined, GCC takes the free() in them for a mismatch with
-// the operator new it knows.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  if (void* p = allocate(size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) {
-  if (void* p = allocate(size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new(std::size_t size,
-                                     const std::nothrow_t&) noexcept {
-  return allocate(size);
-}
-[[gnu::noinline]] void* operator new[](std::size_t size,
-                                       const std::nothrow_t&) noexcept {
-  return allocate(size);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p,
-                                       const std::nothrow_t&) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p,
-                                         const std::nothrow_t&) noexcept {
-  std::free(p);
+bool records_app::testing::refuses_allocation(std::size_t size) noexcept {
+  if (failure.armed && size >= failure.size) {
+    ++failure.refused;
+    return true;
+  }
+  return false;
 }
 
 namespace records_app {
