@@ -145,8 +145,9 @@ constexpr std::array<float, 11> kFloatPowersOfTen = {
 // score of two decimals). Its value is m / 10^k, and both m and 10^k are
 // floats exactly, so one float division, which IEEE 754 rounds correctly,
 // gives the nearest float to the exact quotient: the value to_float gives
-// (tests/exhaustive/read_real_exhaustive.cc checks every such m and k
-// against it). The sign is applied after, as to_float does, so "-0" is -0.
+// (tests/exhaustive/read_real_exhaustive.cc checks the console's same
+// division against to_float for every such m and k). The sign is applied
+// after, as to_float does, so "-0" is -0.
 bool score_field_at(const char* p, const char* end, float& value) {
   constexpr std::uint32_t kLargestMantissa = 1u << 24;
   constexpr std::size_t kMostDecimals = 10;
