@@ -204,8 +204,8 @@ bool student_file_reader::at_line_start() const {
 // `end`, and gives the byte after the LF; nullptr, with nothing changed,
 // otherwise.
 const char* student_file_reader::whole_line(const char* p, const char* end) {
-  const char* lf =
-      static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
+  const char* lf = static_cast<const char*>(
+      std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
   if (lf == nullptr) return nullptr;
   // A CR directly before the LF belongs to the line end; an empty line is
   // left to the byte-at-a-time reading, which only counts it.
