@@ -15,6 +15,19 @@ void record_list::block_release::operator()(student_record* block) const {
 }
 
 std::pair<std::size_t, std::size_t> record_list::locate(std::size_t index) {
+  // Most records of a long list stand past the growing blocks: found at
+  // once, as every append asks for the place of the next record.
+  constexpr std::size_t kGrowingRecords = [] {
+    std::size_t count = 0;
+    for (std::size_t block = 0; block < kGrowingBlocks; ++block) {
+      count += block_capacity(block);
+    }
+    return count;
+  }();
+  if (index >= kGrowingRecords) {
+    index -= kGrowingRecords;
+    return {kGrowingBlocks + index / kLargestBlock, index % kLargestBlock};
+  }
   for (std::size_t block = 0; block < kGrowingBlocks; ++block) {
     if (index < block_capacity(block)) return {block, index};
     index -= block_capacity(block);

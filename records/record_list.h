@@ -35,7 +35,7 @@ class record_list {
     return count;
   }();
 
-  static std::size_t block_capacity(std::size_t block) {
+  static constexpr std::size_t block_capacity(std::size_t block) {
     return block < kGrowingBlocks ? kFirstBlock << block : kLargestBlock;
   }
 

@@ -1,6 +1,9 @@
 #include "records/student_file_reader.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <span>
@@ -33,14 +36,203 @@ std::span<char> text_field(student_record& r, int field) {
 // nothing, so the magnitude only has to stay above the range.
 constexpr std::int64_t kMagnitudeCap = std::int64_t{1} << 40;
 
+// The fast path below reads a whole line at once when its line end is in
+// the buffer and the line is plain: no quote, eight fields, each of them
+// good, the score a short decimal. The helpers give nullptr (or false) for
+// anything else, and the line is then read byte by byte from its start, so
+// that every fault is named exactly as before. On a plain line both ways
+// take the same bytes for the same fields, so they give the same record.
+
+bool is_special(char c) {
+  return c == kFieldSeparator || c == kQuote || c == '\0';
+}
+
+// The first comma, quote or zero byte in [p, end), or end: the bytes that
+// end a text or leave it to the byte-at-a-time reading. All three are below
+// 0x2D, and few bytes of a text are, so eight bytes are looked at a time: a
+// word with no byte below 0x2D is passed at once. The lowest flag marks the
+// first such byte exactly (a borrow may set flags above it, never below).
+const char* special_byte(const char* p, const char* end) {
+  static_assert(kFieldSeparator < 0x2D && kQuote < 0x2D);
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    while (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      std::uint64_t below = (word - kOnes * 0x2D) & ~word & kHighs;
+      if (below == 0) {
+        p += 8;
+        continue;
+      }
+      p += std::countr_zero(below) / 8;
+      if (is_special(*p)) return p;
+      ++p;  // a blank or another low byte, which a text keeps
+    }
+  }
+  while (p != end && !is_special(*p)) ++p;
+  return p;
+}
+
+// Copies the `n` bytes of a text, fewer than 64, in words, the last one
+// overlapping the one before it: texts are short, and this costs less than
+// a call. Exactly `n` bytes are read and written.
+void copy_text(const char* in, std::size_t n, char* out) {
+  auto copy_word = [in, out](auto word, std::size_t at) {
+    std::memcpy(&word, in + at, sizeof word);
+    std::memcpy(out + at, &word, sizeof word);
+  };
+  if (n >= 8) {
+    for (std::size_t at = 0; at + 8 < n; at += 8) {
+      copy_word(std::uint64_t{}, at);
+    }
+    copy_word(std::uint64_t{}, n - 8);
+  } else if (n >= 4) {
+    copy_word(std::uint32_t{}, 0);
+    copy_word(std::uint32_t{}, n - 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
+  }
+}
+
+// A text field ended by a comma, copied into `text` (all zero bytes, so
+// the text is terminated already). The byte-at-a-time reading takes the
+// same bytes: no quote and no zero byte, fewer than the array holds.
+const char* text_field_at(const char* p, const char* end,
+                          std::span<char> text) {
+  const char* stop = special_byte(p, end);
+  if (stop == end || *stop != kFieldSeparator) return nullptr;
+  auto n = static_cast<std::size_t>(stop - p);
+  if (n >= text.size()) return nullptr;
+  copy_text(p, n, text.data());
+  return stop + 1;
+}
+
+// A number or an age ended by a comma: a sign, digits and nothing else,
+// within the signed 32-bit range, as integer_byte and integer_value take
+// it. A magnitude past 2^31 is out of the range for good (leading zeros
+// add nothing), so the field is then left to the byte-at-a-time reading
+// to refuse; below it, no step can overflow.
+const char* integer_field_at(const char* p, const char* end,
+                             std::int32_t& value) {
+  constexpr std::int64_t kLargestMagnitude = std::int64_t{1} << 31;
+  bool negative = p != end && *p == '-';
+  if (p != end && (*p == '+' || *p == '-')) ++p;
+  const char* first_digit = p;
+  std::int64_t magnitude = 0;
+  for (; p != end && is_digit(*p); ++p) {
+    if (magnitude > kLargestMagnitude) return nullptr;
+    magnitude = magnitude * 10 + (*p - '0');
+  }
+  if (p == first_digit || p == end || *p != kFieldSeparator) return nullptr;
+  std::int64_t v = negative ? -magnitude : magnitude;
+  if (v < std::numeric_limits<std::int32_t>::min() ||
+      v > std::numeric_limits<std::int32_t>::max()) {
+    return nullptr;
+  }
+  value = static_cast<std::int32_t>(v);
+  return p + 1;
+}
+
+// Powers of ten that are floats exactly: 10^10 = 2^10 * 5^10, and 5^10 =
+// 9,765,625 is below 2^24.
+constexpr std::array<float, 11> kFloatPowersOfTen = {
+    1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+// The score, the rest of the line: a sign, digits with at most one point,
+// no exponent, whose digits read as one integer m are at most 2^24, with at
+// most 10 of them after the point (what our own backup writes for every
+// score of two decimals). Its value is m / 10^k, and both m and 10^k are
+// floats exactly, so one float division, which IEEE 754 rounds correctly,
+// gives the nearest float to the exact quotient: the value to_float gives
+// (tests/exhaustive/read_real_exhaustive.cc checks the console's same
+// division against to_float for every such m and k). The sign is applied
+// after, as to_float does, so "-0" is -0.
+bool score_field_at(const char* p, const char* end, float& value) {
+  constexpr std::uint32_t kLargestMantissa = 1u << 24;
+  constexpr std::size_t kMostDecimals = 10;
+  bool negative = p != end && *p == '-';
+  if (p != end && (*p == '+' || *p == '-')) ++p;
+  std::uint32_t mantissa = 0;
+  std::size_t digits = 0;
+  std::size_t decimals = 0;
+  bool point = false;
+  for (; p != end; ++p) {
+    if (is_digit(*p)) {
+      // Once too large the field is left to the exact path; the value
+      // stops growing before it could wrap.
+      if (mantissa > kLargestMantissa) return false;
+      mantissa = mantissa * 10 + static_cast<std::uint32_t>(*p - '0');
+      ++digits;
+      if (point) ++decimals;
+    } else if (*p == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || mantissa > kLargestMantissa || decimals > kMostDecimals) {
+    return false;
+  }
+  float magnitude = static_cast<float>(mantissa) / kFloatPowersOfTen[decimals];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+// The fields of a plain line [p, end) into `r`, which is all zero bytes.
+// False when the line is not plain.
+bool plain_line(const char* p, const char* end, student_record& r) {
+  p = integer_field_at(p, end, r.number);
+  if (p != nullptr) p = text_field_at(p, end, r.name);
+  if (p != nullptr) p = integer_field_at(p, end, r.age);
+  if (p != nullptr) p = text_field_at(p, end, r.sex);
+  if (p != nullptr) p = text_field_at(p, end, r.birthday);
+  if (p != nullptr) p = text_field_at(p, end, r.address);
+  if (p != nullptr) p = text_field_at(p, end, r.phone);
+  return p != nullptr && score_field_at(p, end, r.score);
+}
+
 }  // namespace
 
 student_file_reader::student_file_reader(record_list& into) : into_(into) {}
+
+bool student_file_reader::at_line_start() const {
+  return line_ > 1 && !line_has_bytes_ && !pending_cr_;
+}
+
+// Reads the line at `p` at once when it is plain and its LF is before
+// `end`, and gives the byte after the LF; nullptr, with nothing changed,
+// otherwise.
+const char* student_file_reader::whole_line(const char* p, const char* end) {
+  const char* lf = static_cast<const char*>(
+      std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+  if (lf == nullptr) return nullptr;
+  // A CR directly before the LF belongs to the line end; an empty line is
+  // left to the byte-at-a-time reading, which only counts it.
+  const char* line_end = lf != p && lf[-1] == '\r' ? lf - 1 : lf;
+  if (line_end == p) return nullptr;
+  // A list with no room for the record: the slow path tells a bad line
+  // from no memory.
+  student_record* added = into_.append_record();
+  if (added == nullptr) return nullptr;
+  if (!plain_line(p, line_end, *added)) {
+    into_.remove_last();
+    return nullptr;
+  }
+  ++line_;
+  return lf + 1;
+}
 
 bool student_file_reader::take(std::string_view bytes) {
   const char* p = bytes.data();
   const char* end = p + bytes.size();
   while (p != end && state_ == state::reading) {
+    if (at_line_start()) {
+      if (const char* next = whole_line(p, end)) {
+        p = next;
+        continue;
+      }
+    }
     // Most bytes of a file stand in texts: a run of them up to the next
     // byte that quoting or a line end gives a meaning goes in at once.
     if (in_text_run()) {

@@ -71,6 +71,8 @@ class student_file_reader {
   enum class quoting { none, unquoted, quoted, after_quote };
   enum class real_part { start, whole, fraction, exponent_sign, exponent };
 
+  bool at_line_start() const;
+  const char* whole_line(const char* p, const char* end);
   bool in_text_run() const;
   void text_run(const char* bytes, std::size_t n);
   void take_byte(char c);

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -332,6 +333,133 @@ TEST(StudentFileReader, NumbersAndScores) {
     EXPECT_EQ(std::bit_cast<std::uint32_t>(r.records[0].score),
               std::bit_cast<std::uint32_t>(c.value))
         << c.score;
+  }
+}
+
+// Every field quoted: the same fields, which are then read byte by byte,
+// never as a plain line at once.
+std::string quoted_fields(const std::string& line) {
+  std::string out = "\"";
+  for (char c : line)
+    out += c == ',' ? std::string("\",\"") : std::string(1, c);
+  return out + "\"";
+}
+
+bool same_result(const read_result& a, const read_result& b) {
+  if (a.state != b.state || a.records.size() != b.records.size()) return false;
+  if (a.state == student_file_reader::state::fault &&
+      (a.fault.line != b.fault.line || a.fault.kind != b.fault.kind ||
+       a.fault.field != b.fault.field)) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.records.size(); ++i) {
+    // Every byte, the zero bytes after a text's end included.
+    if (std::memcmp(&a.records[i], &b.records[i], sizeof(student_record)) !=
+        0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A line without quotes reads as the same line with its fields quoted,
+// whether it is good or which fault it has: the lines read at once give
+// what the byte-at-a-time reading gives. The fields are the edges of each
+// field's rule, first one at a time and then mixed.
+TEST(StudentFileReader, PlainLinesReadAsTheirQuotedForm) {
+  const std::vector<std::string> integers = {"0",
+                                             "-0",
+                                             "+7",
+                                             "007",
+                                             "2147483647",
+                                             "-2147483648",
+                                             "2147483648",
+                                             "-2147483649",
+                                             "00000000002147483647",
+                                             "99999999999",
+                                             "",
+                                             "-",
+                                             "+",
+                                             "+-1",
+                                             "1a",
+                                             "12 ",
+                                             "\r1"};
+  auto texts = [](std::size_t capacity) {
+    return std::vector<std::string>{"",
+                                    "Li",
+                                    "张三",
+                                    "a\rb",
+                                    " \t",
+                                    std::string("a\0b", 3),
+                                    std::string(capacity - 1, 'x'),
+                                    std::string(capacity, 'x'),
+                                    std::string(capacity - 2, 'x') + "中"};
+  };
+  const std::vector<std::string> scores = {"88.5",
+                                           "0",
+                                           "-0",
+                                           "+.5",
+                                           "5.",
+                                           "16777216",
+                                           "16777217",
+                                           "1677721.6",
+                                           "0.0000000001",
+                                           "0.00000000001",
+                                           "0000000000000016777216",
+                                           "12.5e1",
+                                           "1e",
+                                           "inf",
+                                           "-inf",
+                                           "INF",
+                                           ".",
+                                           "-",
+                                           "",
+                                           "1.2.3",
+                                           "1,5",
+                                           "0x1",
+                                           "88.5 ",
+                                           "8\r"};
+  const std::vector<std::vector<std::string>> pools = {
+      integers,  texts(52), integers,  texts(10),
+      texts(50), texts(50), texts(50), scores};
+  const std::vector<std::string> good = {"1",          "Li",   "20",  "M",
+                                         "2000-01-01", "Road", "123", "88.5"};
+  auto check = [](const std::vector<std::string>& fields) {
+    std::string line = fields[0];
+    for (std::size_t f = 1; f < fields.size(); ++f) line += "," + fields[f];
+    // The line in the middle of a file, its LF in the buffer, and last.
+    std::string before = kHeader + "\r\n" + kLine + "\n";
+    for (const std::string& after :
+         {std::string("\r\n") + kLine, std::string()}) {
+      read_result plain = read_in_pieces(before + line + after, 1 << 20);
+      read_result quoted =
+          read_in_pieces(before + quoted_fields(line) + after, 1 << 20);
+      EXPECT_TRUE(same_result(plain, quoted))
+          << line << ": " << describe(plain)
+          << ", quoted: " << describe(quoted);
+    }
+  };
+  for (std::size_t f = 0; f < pools.size(); ++f) {
+    for (const std::string& value : pools[f]) {
+      std::vector<std::string> fields = good;
+      fields[f] = value;
+      check(fields);
+    }
+  }
+  // Seven and nine fields.
+  check({good.begin(), good.end() - 1});
+  std::vector<std::string> nine = good;
+  nine.push_back("x");
+  check(nine);
+  // Mixed, by a fixed sequence of picks.
+  std::uint32_t seed = 12345;
+  for (int n = 0; n < 3000; ++n) {
+    std::vector<std::string> fields;
+    for (const auto& pool : pools) {
+      seed = seed * 1664525u + 1013904223u;
+      fields.push_back(pool[(seed >> 8) % pool.size()]);
+    }
+    check(fields);
   }
 }
 
