@@ -15,15 +15,16 @@ import os
 import re
 import shlex
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from tmux_pane import Failure, Pane, check  # noqa: E402
 
 SKIPPED = 77
 # Seconds to wait for one screen; the whole session needs a few.
 WAIT = 15
-POLL = 0.05
 
 FIRST_PROMPT = "请输入操作指令.比如[creat] ->"
 PROMPT = "请输入操作指令->"
@@ -59,95 +60,23 @@ SESSION = (
 )
 
 
-class Failure(Exception):
-    pass
-
-
-class Terminal:
-    """A tmux server of our own, on a socket in `directory`, with one pane
-    of 200 by 50 cells running `command`."""
-
-    def __init__(self, directory, command):
-        self.socket = os.path.join(directory, "tmux.socket")
-        config = os.path.join(directory, "tmux.conf")
-        with open(config, "w", encoding="ascii") as f:
-            # No status line, and the pane stays readable after the program
-            # ends.
-            f.write("set -g status off\n"
-                    "set -g remain-on-exit on\n"
-                    "set -g history-limit 10000\n")
-        self.env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
-        self.env.pop("TMUX", None)
-        self.tmux("-f", config, "new-session", "-d", "-x", "200", "-y", "50",
-                  "-c", directory, command)
-
-    def tmux(self, *args):
-        return subprocess.run(
-            ["tmux", "-u", "-S", self.socket] + list(args), env=self.env,
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=True,
-            timeout=WAIT).stdout.decode("utf-8", errors="replace")
-
-    def close(self):
-        subprocess.run(["tmux", "-S", self.socket, "kill-server"],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       env=self.env, timeout=WAIT)
-
-    def text(self):
-        """Everything the pane has shown, the scrolled-off part included,
-        without the blank rows below the cursor."""
-        return self.tmux("capture-pane", "-p", "-J", "-S", "-").rstrip()
-
-    def type(self, answer):
-        self.tmux("send-keys", "-l", answer)
-        self.tmux("send-keys", "Enter")
-
-    def pane(self, variable):
-        return self.tmux("display-message", "-p", "#{%s}" % variable).strip()
-
-    def wait_for(self, what, condition):
-        deadline = time.monotonic() + WAIT
-        while True:
-            text = self.text()
-            if condition(text):
-                return text
-            if time.monotonic() > deadline:
-                raise Failure("waited %d s for %s; the screen shows:\n%s"
-                              % (WAIT, what, text))
-            time.sleep(POLL)
-
-
 def normalized(line):
     return re.sub(r"\s+", " ", line.strip())
 
 
-def check(condition, message, text):
-    if not condition:
-        raise Failure("%s; the screen shows:\n%s" % (message, text))
-
-
 def run_session(program):
     with tempfile.TemporaryDirectory(prefix="student-records-tty-") as where:
-        terminal = Terminal(where, "luit -encoding GBK -- %s"
-                            % shlex.quote(program))
+        pane = Pane(where, "luit -encoding GBK -- %s" % shlex.quote(program),
+                    wait=WAIT)
         try:
-            questions = [question for question, _ in SESSION[1:]] + [None]
-            seen = 0
-            for (question, answer), following in zip(SESSION, questions):
-                # A new copy of the question, with the cursor behind it.
-                text = terminal.wait_for(
-                    "%r before typing %r" % (question, answer),
-                    lambda t: t.count(question) > seen
-                    and t.endswith(question))
-                # Counted before the answer can bring the next question.
-                seen = text.count(following) if following else 0
-                terminal.type(answer)
+            pane.converse(SESSION)
             # luit gives no exit status of the program's own; that the run
             # ends after quit is all the pane can tell.
-            terminal.wait_for("the program to end",
-                              lambda _: terminal.pane("pane_dead") == "1")
-            text = terminal.text()
+            pane.wait_for("the program to end",
+                          lambda _: pane.variable("pane_dead") == "1")
+            text = pane.text()
         finally:
-            terminal.close()
+            pane.close()
 
     lines = [normalized(line) for line in text.splitlines()]
     for line in BANNER_LINES + (TIP, HEADER):
