@@ -46,17 +46,27 @@ class Result:
         self.status = status
 
 
+# Under wine, about one start in a few hundred, with many tests starting at
+# once, ends with status 1 and no byte on either stream: the program never
+# ran, since the first thing it does is write the banner. Such a start is
+# tried again; every other outcome counts as it is.
+WINE_START_TRIES = 3
+
+
 def run(input_text, cwd=None, timeout=None, **popen_args):
     """Runs one session. `input_text` is a str (typed as GBK) or bytes."""
-    proc = subprocess.run(
-        command(),
-        input=typed(input_text),
-        stdout=subprocess.PIPE,
-        stderr=subprocess.PIPE,
-        cwd=cwd,
-        timeout=timeout or TIMEOUT,
-        **popen_args,
-    )
+    for _ in range(WINE_START_TRIES if EMULATOR else 1):
+        proc = subprocess.run(
+            command(),
+            input=typed(input_text),
+            stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE,
+            cwd=cwd,
+            timeout=timeout or TIMEOUT,
+            **popen_args,
+        )
+        if proc.stdout or proc.stderr or proc.returncode == 0:
+            break
     return Result(proc.stdout, proc.stderr, proc.returncode)
 
 
