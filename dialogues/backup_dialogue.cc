@@ -7,6 +7,7 @@
 #include "console/console_reading.h"
 #include "dialogues/dialogue_texts.h"
 #include "dialogues/file_location.h"
+#include "dialogues/file_writing.h"
 #include "output/output_texts.h"
 #include "output/record_table.h"
 #include "output/student_file_writer.h"
@@ -26,27 +27,9 @@ void back_up(console& con, const record_list& records, file_system& files) {
     con.write(texts::kEmptyList);
     return;
   }
-  std::optional<std::string> path =
-      path_in_working_directory(files, texts::kDataFileName);
-  std::unique_ptr<file_replacement> file =
-      path ? files.replace_file(*path) : nullptr;
-  if (file == nullptr) {
-    con.write(texts::kCannotOpen);
-    return;
-  }
-  switch (write_student_file(*file, records)) {
-    case commit_result::written:
-      con.write(texts::kSavedBefore);
-      con.write(*path);
-      con.write(texts::kSavedAfter);
-      return;
-    case commit_result::failed_old_kept:
-      con.write(texts::kWriteFailed);
-      return;
-    case commit_result::failed_old_lost:
-      con.write(texts::kWriteFailedInPlace);
-      return;
-  }
+  std::optional<std::string> path = write_working_file(
+      con, files, texts::kDataFileName, write_student_file, records);
+  if (path) say_written(con, *path);
 }
 
 void report_fault(console& con, const file_fault& fault) {
