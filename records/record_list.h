@@ -116,6 +116,8 @@ class record_list {
 
   const_iterator begin() const { return {this, {0, 0}}; }
   const_iterator end() const { return {this, locate(size_)}; }
+  // The record at `index` (at most size()), for a visit that starts there.
+  const_iterator at(std::size_t index) const { return {this, locate(index)}; }
 
  private:
   struct block_release {
