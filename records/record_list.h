@@ -25,11 +25,11 @@ class record_list {
   // hold: a short list takes little memory, and a long one is almost
   // nothing but records.
   static constexpr std::size_t kFirstBlock = 16;
-  // A block of one huge page, aligned to it (system/huge_pages.h): filling
-  // a long list then takes one page fault for each 9,362 records instead of
-  // one for each 18, and 64 bytes of each block are left over. The last
-  // block's unused huge page costs a long list little, and a list too short
-  // for any such block has none.
+  // A block of one huge page (system/huge_pages.h): where the system gives
+  // them, filling a long list takes one page fault for each 9,362 records
+  // instead of one for each 18. 64 bytes of each block are left over; the
+  // last block's unused part of its huge page costs a long list little, and
+  // a list too short for any such block has none.
   static constexpr std::size_t kLargestBlock =
       kHugePageSize / sizeof(student_record);
   // The blocks before the first of kLargestBlock records.

@@ -16,7 +16,8 @@ namespace records_app {
 // Windows has no transparent huge pages: its large pages need the "lock
 // pages in memory" privilege, which a user does not hold by default, and are
 // locked in memory as soon as they are allocated. The blocks are ordinary
-// pages, committed now and made on first touch.
+// pages, committed now and made on first touch; with no huge page to fit,
+// they need no alignment past the system's own.
 void* map_huge_pages(std::size_t size) noexcept {
   return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }
