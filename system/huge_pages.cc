@@ -34,10 +34,11 @@ void unmap_huge_pages(void* pages, std::size_t /*size*/) noexcept {
 
 void* map_huge_pages(std::size_t size) noexcept {
   // The system backs a huge page only where a whole aligned one lies in the
-  // mapping, and mmap aligns to an ordinary page. One huge page more is
-  // mapped, and what lies outside the aligned piece is given back at once:
-  // it was never touched, and the mapping keeps no more address space or
-  // commitment than the block itself.
+  // mapping, and mmap need align only to an ordinary page (newer Linux
+  // kernels align a large mapping themselves, and then only the tail goes).
+  // One huge page more is mapped, and what lies outside the aligned piece is
+  // given back at once: it was never touched, and the mapping keeps no more
+  // address space or commitment than the block itself.
   if (size > std::numeric_limits<std::size_t>::max() - kHugePageSize) {
     return nullptr;
   }

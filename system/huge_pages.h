@@ -18,10 +18,10 @@ namespace records_app {
 // is another size, or it has none, the memory is ordinary pages.
 inline constexpr std::size_t kHugePageSize = std::size_t{2} << 20;
 
-// `size` bytes of zeros, a multiple of kHugePageSize. Where the system gives
-// huge pages on request (not on Windows) they are aligned to kHugePageSize
-// and marked for them; elsewhere they are ordinary pages, aligned to those.
-// Gives nullptr when memory has run out.
+// `size` bytes of zeros, a multiple of kHugePageSize. On a POSIX system they
+// are aligned to kHugePageSize and, where the system takes such a request
+// (Linux's madvise), marked for huge pages; on Windows they are ordinary
+// pages, aligned to those. Gives nullptr when memory has run out.
 void* map_huge_pages(std::size_t size) noexcept;
 
 // Gives back what map_huge_pages gave, with the size it was asked for.
