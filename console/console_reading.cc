@@ -38,7 +38,9 @@ std::size_t space_end(std::string_view chunk) {
 // The first whitespace byte of `chunk`, or chunk.size(). Every whitespace
 // byte is below 0x21, and the bytes of a token seldom are, so eight bytes
 // are looked at a time: a word with no byte below 0x21 is passed at once.
-std::size_t token_end(std::string_view chunk) {
+// Made part of each reader (as skip_space is): called for every answer, the
+// call costs about as much as the work.
+[[gnu::always_inline]] inline std::size_t token_end(std::string_view chunk) {
   std::size_t i = 0;
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kOnes = 0x0101010101010101;
@@ -67,7 +69,7 @@ constexpr std::array<std::uint64_t, 9> kPowersOfTen = {
 
 // Skips whitespace, a buffer at a time. False when the input ended before
 // a token.
-bool skip_space(console& con) {
+[[gnu::always_inline]] inline bool skip_space(console& con) {
   std::string_view chunk = con.buffered();
   // Most often one byte parts an answer from the one before it.
   if (chunk.size() >= 2 && is_space(chunk[0]) && !is_space(chunk[1])) {
