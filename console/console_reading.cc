@@ -18,7 +18,12 @@ namespace records_app {
 
 namespace {
 
-bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// Whitespace is the bytes 9 to 13 and 32: one test of a bit in a mask, with
+// no branch on the byte.
+bool is_space(int c) {
+  constexpr std::uint64_t kSpaces = 0x1'0000'3e00;
+  return static_cast<unsigned>(c) <= ' ' && ((kSpaces >> c) & 1) != 0;
+}
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_space(char c) { return is_space(static_cast<unsigned char>(c)); }
 bool is_digit(char c) { return is_digit(static_cast<unsigned char>(c)); }
@@ -33,7 +38,9 @@ std::size_t space_end(std::string_view chunk) {
 // The first whitespace byte of `chunk`, or chunk.size(). Every whitespace
 // byte is below 0x21, and the bytes of a token seldom are, so eight bytes
 // are looked at a time: a word with no byte below 0x21 is passed at once.
-std::size_t token_end(std::string_view chunk) {
+// Made part of each reader (as skip_space is): called for every answer, the
+// call costs about as much as the work.
+[[gnu::always_inline]] inline std::size_t token_end(std::string_view chunk) {
   std::size_t i = 0;
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kOnes = 0x0101010101010101;
@@ -62,9 +69,14 @@ constexpr std::array<std::uint64_t, 9> kPowersOfTen = {
 
 // Skips whitespace, a buffer at a time. False when the input ended before
 // a token.
-bool skip_space(console& con) {
-  for (std::string_view chunk = con.buffered(); !chunk.empty();
-       chunk = con.buffered()) {
+[[gnu::always_inline]] inline bool skip_space(console& con) {
+  std::string_view chunk = con.buffered();
+  // Most often one byte parts an answer from the one before it.
+  if (chunk.size() >= 2 && is_space(chunk[0]) && !is_space(chunk[1])) {
+    con.advance(1);
+    return true;
+  }
+  for (; !chunk.empty(); chunk = con.buffered()) {
     std::size_t end = space_end(chunk);
     con.advance(end);
     if (end < chunk.size()) return true;

@@ -1,6 +1,7 @@
 #include "dialogues/create_dialogue.h"
 
 #include <optional>
+#include <string_view>
 
 #include "console/console_reading.h"
 #include "dialogues/dialogue_texts.h"
@@ -11,9 +12,16 @@ namespace records_app {
 
 namespace {
 
+// Asked once a record: the hint's one line end, at its end, is written as
+// CR LF directly, and the texts go out without a scan for line ends.
 std::optional<std::int32_t> ask_number(console& con) {
-  con.write(texts::kCreateNumberHint);
-  con.write(texts::kFormPrompts[0]);
+  constexpr std::string_view kHint = texts::kCreateNumberHint;
+  constexpr std::string_view kHintLine = kHint.substr(0, kHint.size() - 1);
+  static_assert(kHint.ends_with('\n') && has_no_line_end(kHintLine));
+  static_assert(has_no_line_end(texts::kFormPrompts[0]));
+  con.write_plain(kHintLine);
+  con.write_plain("\r\n");
+  con.write_plain(texts::kFormPrompts[0]);
   return read_integer(con);
 }
 

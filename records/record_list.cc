@@ -11,7 +11,11 @@ static_assert(std::is_trivially_destructible_v<student_record>);
 static_assert(std::is_trivially_copyable_v<student_record>);
 
 void record_list::block_release::operator()(student_record* block) const {
-  ::operator delete(block);
+  if (huge_pages) {
+    unmap_huge_pages(block, kHugePageSize);
+  } else {
+    ::operator delete(block);
+  }
 }
 
 std::pair<std::size_t, std::size_t> record_list::locate(std::size_t index) {
@@ -46,10 +50,14 @@ student_record* record_list::append_record() {
     } catch (const std::bad_alloc&) {
       return nullptr;
     }
-    void* memory = ::operator new(
-        block_capacity(block_index) * sizeof(student_record), std::nothrow);
+    bool huge_pages = block_index >= kGrowingBlocks;
+    void* memory = huge_pages ? map_huge_pages(kHugePageSize)
+                              : ::operator new(block_capacity(block_index) *
+                                                   sizeof(student_record),
+                                               std::nothrow);
     if (memory == nullptr) return nullptr;
-    blocks_.emplace_back(static_cast<student_record*>(memory));
+    blocks_.emplace_back(static_cast<student_record*>(memory),
+                         block_release{huge_pages});
   }
   ++size_;
   return ::new (blocks_[block_index].get() + offset) student_record();

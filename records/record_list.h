@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "records/student_record.h"
+#include "system/huge_pages.h"
 
 namespace records_app {
 
@@ -24,10 +25,13 @@ class record_list {
   // hold: a short list takes little memory, and a long one is almost
   // nothing but records.
   static constexpr std::size_t kFirstBlock = 16;
-  // A block of about 1 MiB: with the allocator's header it fills whole
-  // pages, so that next to nothing is lost between blocks.
+  // A block of one huge page (system/huge_pages.h): where the system gives
+  // them, filling a long list takes one page fault for each 9,362 records
+  // instead of one for each 18. 64 bytes of each block are left over; the
+  // last block's unused part of its huge page costs a long list little, and
+  // a list too short for any such block has none.
   static constexpr std::size_t kLargestBlock =
-      ((std::size_t{1} << 20) - 64) / sizeof(student_record);
+      kHugePageSize / sizeof(student_record);
   // The blocks before the first of kLargestBlock records.
   static constexpr std::size_t kGrowingBlocks = [] {
     std::size_t count = 0;
@@ -120,7 +124,10 @@ class record_list {
   const_iterator at(std::size_t index) const { return {this, locate(index)}; }
 
  private:
+  // Frees a block the way it was allocated: a large one is huge pages, a
+  // growing one comes from operator new.
   struct block_release {
+    bool huge_pages = false;
     void operator()(student_record* block) const;
   };
   using block = std::unique_ptr<student_record, block_release>;

@@ -15,16 +15,19 @@
 #include "app/command_loop.h"
 #include "console/console.h"
 #include "records/record_list.h"
+#include "system/huge_pages.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/replaced_new.h"
 #include "tests/unit/session.h"
 
 namespace {
 
-// The next allocation fails while `armed`, unless `exempt` (the test's own
-// bookkeeping) is set; a refusal disarms, so exactly one is refused.
+// The next allocation of at least `smallest` bytes fails while `armed`,
+// unless `exempt` (the test's own bookkeeping) is set; a refusal disarms, so
+// exactly one is refused.
 struct injected_failure {
   bool armed = false;
+  std::size_t smallest = 0;
   int exempt = 0;
   int refused = 0;
 };
@@ -32,8 +35,8 @@ injected_failure failure;
 
 }  // namespace
 
-bool records_app::testing::refuses_allocation(std::size_t /*size*/) noexcept {
-  if (failure.armed && failure.exempt == 0) {
+bool records_app::testing::refuses_allocation(std::size_t size) noexcept {
+  if (failure.armed && failure.exempt == 0 && size >= failure.smallest) {
     failure.armed = false;
     ++failure.refused;
     return true;
@@ -46,14 +49,21 @@ namespace {
 
 using testing::crlf;
 
-// Makes the next allocation fail, for as long as the object lives.
+// Makes the next allocation of at least `smallest` bytes fail, for as long
+// as the object lives.
 class failing_allocation {
  public:
-  failing_allocation() {
+  explicit failing_allocation(std::size_t smallest = 0) {
     failure.armed = true;
+    failure.smallest = smallest;
     failure.refused = 0;
   }
-  ~failing_allocation() { failure.armed = false; }
+  ~failing_allocation() {
+    failure.armed = false;
+    failure.smallest = 0;
+  }
+  failing_allocation(const failing_allocation&) = delete;
+  failing_allocation& operator=(const failing_allocation&) = delete;
   bool refused() const { return failure.refused > 0; }
 };
 
@@ -171,6 +181,46 @@ TEST(AppendRecord, FailingAllocationLeavesTheListAsItWas) {
   }
   // Forty appends must reach for memory at least once.
   EXPECT_GT(failures, 0);
+}
+
+// A long list, filled with every append that reaches for a block of at
+// least `smallest` bytes failing once: each refusal leaves the list as it
+// was, and the same append then works. The larger size is a block in huge
+// pages, which only a long list takes.
+TEST(AppendRecord, FailingBlockOfALongListLeavesTheListAsItWas) {
+  constexpr int kRecords = 50'000;
+  for (std::size_t smallest : {sizeof(student_record), kHugePageSize}) {
+    SCOPED_TRACE(smallest);
+    record_list list;
+    std::vector<int> expected;
+    int refusals = 0;
+    for (int n = 1; n <= kRecords; ++n) {
+      student_record* appended;
+      bool refused;
+      {
+        failing_allocation fails(smallest);
+        appended = list.append_record();
+        refused = fails.refused();
+      }
+      if (refused) {
+        ++refusals;
+        ASSERT_EQ(appended, nullptr) << n;
+        ASSERT_EQ(list.size(), expected.size()) << n;
+        ASSERT_EQ(numbers_of(list), expected) << n;
+        appended = list.append_record();
+      }
+      ASSERT_NE(appended, nullptr) << n;
+      ASSERT_EQ(appended->number, 0) << n;
+      fill(*appended, n);
+      expected.push_back(n);
+    }
+    // Eleven megabytes of records take more than one block of each size.
+    EXPECT_GE(refusals, 2);
+    EXPECT_EQ(numbers_of(list), expected);
+    for (const student_record& r : list) {
+      ASSERT_EQ(std::string(r.name), name_of(r.number));
+    }
+  }
 }
 
 // A record typed as "N nN 20 M b c d 50", as the table lists it.

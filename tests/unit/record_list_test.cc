@@ -1,8 +1,11 @@
 #include "records/record_list.h"
 
+#include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "system/huge_pages.h"
 
 namespace records_app {
 namespace {
@@ -83,16 +86,18 @@ TEST(RecordList, ReplaceTakesTheOtherListsRecords) {
   EXPECT_TRUE(fresh.list_is_empty());
 }
 
-// Records are kept in blocks of growing size: removals and appends across
-// their edges keep the order, and a slot used again holds a zero record.
+// Records are kept in blocks of growing size, then in blocks of a huge page
+// each: removals (each moves every later record up across the edges) and
+// appends keep the order, and a slot used again holds a zero record.
 TEST(RecordList, KeepsOrderAcrossBlocksThroughRemovalsAndAppends) {
   record_list list;
   std::vector<std::int32_t> expected;
-  for (std::int32_t n = 1; n <= 20'000; ++n) {
+  for (std::int32_t n = 1; n <= 50'000; ++n) {
     list.append_record()->number = n;
     expected.push_back(n);
   }
-  for (std::int32_t removed : {1, 16, 17, 48, 49, 4000, 12'345, 20'000}) {
+  for (std::int32_t removed : {1, 16, 17, 48, 49, 4000, 12'345, 16'368, 16'369,
+                               25'731, 25'732, 35'000, 50'000}) {
     EXPECT_TRUE(list.remove_record(removed));
     std::erase(expected, removed);
   }
@@ -117,6 +122,46 @@ TEST(RecordList, KeepsOrderAcrossBlocksThroughRemovalsAndAppends) {
   EXPECT_EQ(list.find_record(20), nullptr);  // taken back by remove_last
   while (!list.list_is_empty()) list.remove_last();
   EXPECT_EQ(numbers(list), std::vector<std::int32_t>{});
+}
+
+TEST(RecordList, ReplaceGivesBackTheBlocksOfALongList) {
+  record_list list;
+  for (std::int32_t n = 1; n <= 30'000; ++n) list.append_record()->number = n;
+  record_list fresh = list_of({7});
+  list.replace_records(fresh);
+  EXPECT_EQ(numbers(list), (std::vector<std::int32_t>{7}));
+  EXPECT_TRUE(fresh.list_is_empty());
+  // The emptied list fills again from its first block.
+  for (std::int32_t n = 1; n <= 30'000; ++n) fresh.append_record()->number = n;
+  EXPECT_EQ(fresh.size(), 30'000u);
+  EXPECT_EQ(fresh.find_record(30'000)->number, 30'000);
+}
+
+// The memory of the large blocks: aligned to a huge page, so that the system
+// can back it with them (Windows gives none), all zero and all writable, and
+// apart from the next.
+TEST(HugePages, AreAlignedZeroAndApart) {
+  constexpr std::size_t kSize = 2 * kHugePageSize;
+  void* first = map_huge_pages(kSize);
+  void* second = map_huge_pages(kSize);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  for (void* pages : {first, second}) {
+#ifndef _WIN32
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pages) % kHugePageSize, 0u);
+#endif
+    auto* bytes = static_cast<unsigned char*>(pages);
+    for (std::size_t i = 0; i < kSize; i += 4096) ASSERT_EQ(bytes[i], 0) << i;
+    EXPECT_EQ(bytes[kSize - 1], 0);
+    bytes[0] = 1;
+    bytes[kSize - 1] = 2;
+  }
+  auto* a = static_cast<unsigned char*>(first);
+  auto* b = static_cast<unsigned char*>(second);
+  EXPECT_TRUE(a + kSize <= b || b + kSize <= a);
+  EXPECT_EQ(a[0] + a[kSize - 1] + b[0] + b[kSize - 1], 6);
+  unmap_huge_pages(first, kSize);
+  unmap_huge_pages(second, kSize);
 }
 
 }  // namespace

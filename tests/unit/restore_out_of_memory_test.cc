@@ -12,6 +12,7 @@
 
 #include "dialogues/backup_dialogue.h"
 #include "records/student_file_reader.h"
+#include "system/huge_pages.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/replaced_new.h"
 #include "tests/unit/session.h"
@@ -44,11 +45,12 @@ using testing::crlf;
 const std::string kHeader =
     "学号,姓名,年龄,性别,出生年月,住址,电话号码,成绩\r\n";
 
-// No memory is left for records, for as long as the object lives.
+// No memory is left for records, for as long as the object lives: every
+// allocation of at least `smallest` bytes fails.
 class failing_growth {
  public:
-  failing_growth() {
-    failure.size = sizeof(student_record);
+  explicit failing_growth(std::size_t smallest = sizeof(student_record)) {
+    failure.size = smallest;
     failure.refused = 0;
     failure.armed = true;
   }
@@ -87,26 +89,35 @@ TEST(RestoreOutOfMemory, TheReaderStopsAndKeepsWhatItHad) {
   EXPECT_FALSE(reader.finish());
 }
 
+// The short file runs out while the list's blocks still grow; the long one
+// once the list takes blocks of huge pages, with thousands of records read.
 TEST(RestoreOutOfMemory, TheDialogueSaysSoAndKeepsTheListInUse) {
-  testing::memory_file_system files;
-  files.files["/home/u/class1/students.csv"] = file_of(40);
-  record_list records;
-  records.append_record()->number = 99;
-  testing::memory_source in("2 1");
-  testing::memory_sink out;
-  bool refused;
-  {
-    console con(in, out);
-    failing_growth fails;
-    EXPECT_EQ(backup_command(con, records, files), dialogue_end::done);
-    refused = fails.refused();
+  struct {
+    int records;
+    std::size_t smallest;
+  } cases[] = {{40, sizeof(student_record)}, {30'000, kHugePageSize}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.records);
+    testing::memory_file_system files;
+    files.files["/home/u/class1/students.csv"] = file_of(c.records);
+    record_list records;
+    records.append_record()->number = 99;
+    testing::memory_source in("2 1");
+    testing::memory_sink out;
+    bool refused;
+    {
+      console con(in, out);
+      failing_growth fails(c.smallest);
+      EXPECT_EQ(backup_command(con, records, files), dialogue_end::done);
+      refused = fails.refused();
+    }
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(out.bytes(),
+              crlf("输入1备份数据库,输入2从备份恢复数据库,输入0取消\n"
+                   "请输入相关操作指令->内存不足,无法增加记录.\n"));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records.begin()->number, 99);
   }
-  ASSERT_TRUE(refused);
-  EXPECT_EQ(out.bytes(),
-            crlf("输入1备份数据库,输入2从备份恢复数据库,输入0取消\n"
-                 "请输入相关操作指令->内存不足,无法增加记录.\n"));
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records.begin()->number, 99);
 }
 
 }  // namespace
