@@ -27,18 +27,17 @@ bool ask(console& con, student_record& record) {
 template <std::size_t... Fields>
 bool ask_from(console& con, student_record& record, std::size_t first,
               std::index_sequence<Fields...> /*fields*/) {
-  return ((Fields < first ||
-           ask<static_cast<record_field>(Fields)>(con, record)) &&
-          ...);
+  return (
+      (Fields < first || ask<static_cast<record_field>(Fields)>(con, record)) &&
+      ...);
 }
 
 }  // namespace
 
 dialogue_end record_form(console& con, student_record& record,
                          record_field first_field) {
-  bool answered =
-      ask_from(con, record, static_cast<std::size_t>(first_field),
-               std::make_index_sequence<kFieldCount>());
+  bool answered = ask_from(con, record, static_cast<std::size_t>(first_field),
+                           std::make_index_sequence<kFieldCount>());
   return answered ? dialogue_end::done : dialogue_end::input_ended;
 }
 
