@@ -59,8 +59,34 @@ student_record* record_list::append_record() {
     blocks_.emplace_back(static_cast<student_record*>(memory),
                          block_release{huge_pages});
   }
+  if (block_index >= kGrowingBlocks) {
+    if (offset == 0) {
+      // The block may still be warming: its pages are touched from now on.
+      warmer_.wait();
+    } else if (offset == kLargestBlock / 2 &&
+               block_index + 1 == blocks_.size()) {
+      take_next_block();
+    }
+  }
   ++size_;
   return ::new (blocks_[block_index].get() + offset) student_record();
+}
+
+void record_list::take_next_block() {
+  // Half a block of appends is time enough to make a huge page on another
+  // processor, and the page is taken only by a list that has filled half
+  // of the one before. Without it, nothing is lost: the block is mapped
+  // when the list reaches it, as it always could be.
+  try {
+    blocks_.reserve(blocks_.size() + 1);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  void* memory = map_huge_pages(kHugePageSize);
+  if (memory == nullptr) return;
+  blocks_.emplace_back(static_cast<student_record*>(memory),
+                       block_release{true});
+  warmer_.warm(memory, kHugePageSize);
 }
 
 void record_list::remove_last() {
@@ -106,6 +132,8 @@ bool record_list::remove_record(std::int32_t number) {
 }
 
 void record_list::replace_records(record_list& other) {
+  warmer_.wait();
+  other.warmer_.wait();
   blocks_.swap(other.blocks_);
   std::swap(size_, other.size_);
   other.blocks_.clear();
@@ -115,6 +143,8 @@ void record_list::replace_records(record_list& other) {
 
 void record_list::release_spare_blocks() {
   std::size_t needed = size_ == 0 ? 0 : locate(size_ - 1).first + 1;
+  if (blocks_.size() <= needed + 1) return;
+  warmer_.wait();
   while (blocks_.size() > needed + 1) blocks_.pop_back();
 }
 

@@ -14,6 +14,7 @@
 
 #include "records/student_record.h"
 #include "system/huge_pages.h"
+#include "system/page_warmer.h"
 
 namespace records_app {
 
@@ -86,10 +87,10 @@ class record_list {
   };
 
   record_list() = default;
-  record_list(record_list&& other) noexcept
-      : blocks_(std::move(other.blocks_)),
-        size_(std::exchange(other.size_, 0)) {}
+  record_list(record_list&& other) noexcept { *this = std::move(other); }
   record_list& operator=(record_list&& other) noexcept {
+    warmer_.wait();
+    other.warmer_.wait();
     blocks_ = std::move(other.blocks_);
     size_ = std::exchange(other.size_, 0);
     other.blocks_.clear();
@@ -140,8 +141,15 @@ class record_list {
   // allocate each time.
   void release_spare_blocks();
 
+  // Maps the block after the last and has its pages made while the list
+  // fills the last; where it cannot, the list goes on without.
+  void take_next_block();
+
   std::vector<block> blocks_;
   std::size_t size_ = 0;
+  // Making the pages of the block after the last, if any. Last, so that it
+  // is over before the blocks are freed.
+  page_warmer warmer_;
 };
 
 }  // namespace records_app

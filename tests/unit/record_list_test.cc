@@ -137,6 +137,42 @@ TEST(RecordList, ReplaceGivesBackTheBlocksOfALongList) {
   EXPECT_EQ(fresh.find_record(30'000)->number, 30'000);
 }
 
+// Halfway through each large block the list has the next one's pages made
+// by another thread: a list moved, or emptied by a replacement, while that
+// goes on keeps its records, and fills on as before.
+TEST(RecordList, MovedOrReplacedWhileTheNextBlockWarms) {
+  constexpr std::int32_t kPastHalfABlock = 16'368 + 4'682;
+  record_list list;
+  std::vector<std::int32_t> expected;
+  for (std::int32_t n = 1; n <= kPastHalfABlock; ++n) {
+    list.append_record()->number = n;
+    expected.push_back(n);
+  }
+  record_list moved(std::move(list));
+  for (std::int32_t n = 1; n <= 10'000; ++n) {
+    moved.append_record()->number = -n;
+    expected.push_back(-n);
+  }
+  EXPECT_EQ(numbers(moved), expected);
+  EXPECT_TRUE(list.list_is_empty());
+  // Past half of the next block: warming again when replaced.
+  for (std::int32_t n = 10'001; n <= 12'000; ++n) {
+    moved.append_record()->number = -n;
+    expected.push_back(-n);
+  }
+  EXPECT_EQ(numbers(moved), expected);
+  record_list fresh = list_of({7});
+  moved.replace_records(fresh);
+  EXPECT_EQ(numbers(moved), (std::vector<std::int32_t>{7}));
+  EXPECT_TRUE(fresh.list_is_empty());
+  for (std::int32_t n = 1; n <= kPastHalfABlock; ++n) {
+    fresh.append_record()->number = n;
+  }
+  moved = std::move(fresh);
+  EXPECT_EQ(moved.size(), static_cast<std::size_t>(kPastHalfABlock));
+  EXPECT_EQ(moved.find_record(kPastHalfABlock)->number, kPastHalfABlock);
+}
+
 // The memory of the large blocks: aligned to a huge page, so that the system
 // can back it with them (Windows gives none), all zero and all writable, and
 // apart from the next.
