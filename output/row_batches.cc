@@ -169,14 +169,16 @@ std::optional<batch_plan> plan_batches(std::size_t rows) {
   // they save: measured, the batched listing of 2,000 rows took longer than
   // the serial one, and from about 4,000 rows on it took less.
   constexpr std::size_t kShortestBatched = 4096;
-  // Beyond three formatters the writing is what takes the time: to a pipe
-  // three were as fast as the reader, and four no faster.
-  constexpr std::size_t kFormatters = 3;
+  // Beyond six formatters the writing is what takes the time. Measured on
+  // a machine of fifteen processors, where a row took a formatter about
+  // 300 ns: to a pipe, three kept the reader waiting, six were as fast as
+  // it, and eight no faster.
+  constexpr std::size_t kFormatters = 6;
   // A batch's rows are at least 76 bytes each and mostly 80 to 90: they
   // fill most of a buffer of 128 bytes a row, and a batch stays below the
   // 64 KiB from which the console passes a piece on unbuffered. Measured,
   // such batches went faster to a pipe and to a file than batches above
-  // 64 KiB. All the buffers together hold 480 KiB.
+  // 64 KiB. All the buffers together hold at most 768 KiB.
   constexpr std::size_t kBatchRows = 768;
   constexpr std::size_t kBufferSize = kBatchRows * 128;
 

@@ -24,8 +24,8 @@ struct batch_plan {
   // formatted by the calling thread, after the batch.
   std::size_t batch_rows = 0;
 
-  static constexpr std::size_t kMostFormatters = 4;
-  static constexpr std::size_t kMostBuffers = 8;
+  static constexpr std::size_t kMostFormatters = 8;
+  static constexpr std::size_t kMostBuffers = 10;
 };
 
 // How a table of `rows` rows is listed on this machine: none when it is so

@@ -255,7 +255,7 @@ TEST(RowBatches, ShortTablesAreWrittenSerially) {
     EXPECT_LE(plan->formatters, batch_plan::kMostFormatters);
     EXPECT_GE(plan->buffers, plan->formatters);
     EXPECT_LE(plan->buffers, batch_plan::kMostBuffers);
-    EXPECT_LE(plan->buffers * plan->buffer_size, std::size_t{512} << 10);
+    EXPECT_LE(plan->buffers * plan->buffer_size, std::size_t{1} << 20);
   }
 }
 
