@@ -14,22 +14,13 @@
 #include "output/table_rows.h"
 #include "records/record_list.h"
 #include "records/student_record.h"
+#include "tests/support/captured_writer.h"
 #include "tests/unit/session.h"
 
 namespace records_app {
 namespace {
 
-// Keeps the bytes as they would reach the console or the file.
-class captured_writer : public text_writer {
- public:
-  const std::string& bytes() const { return bytes_; }
-
- protected:
-  void write_bytes(std::string_view bytes) override { bytes_.append(bytes); }
-
- private:
-  std::string bytes_;
-};
+using testing::captured_writer;
 
 template <std::size_t N>
 void set_text(char (&field)[N], std::string_view text) {
