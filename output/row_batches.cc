@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -12,6 +14,7 @@
 
 #include "output/table_row.h"
 #include "output/table_rows.h"
+#include "system/uncached_copy.h"
 
 namespace records_app {
 
@@ -125,21 +128,37 @@ class batch_listing {
   }
 
   // The batch's rows, as many as the buffer surely holds: a row starts only
-  // where the longest row and the slack behind it still fit.
+  // where the longest row and the slack behind it still fit. They are made
+  // in a staging area that stays in this processor's cache, and go on to
+  // the buffer, which the calling thread reads, kStage bytes at a time past
+  // the cache (system/uncached_copy.h): measured, rows made straight in a
+  // buffer that another thread had read took two to three times as long.
   void format(std::size_t batch, batch_buffer& buffer) const {
+    constexpr std::size_t kStage = 4096;
+    alignas(16) char stage[kStage + kLongestRow + kRowSlack];
     std::size_t first = batch * plan_.batch_rows;
     std::size_t rows = std::min(plan_.batch_rows, records_.size() - first);
     record_list::const_iterator record = records_.at(first);
-    std::size_t used = 0;
+    std::size_t copied = 0;  // bytes in the buffer
+    std::size_t staged = 0;  // bytes in the staging area, after those
     std::size_t done = 0;
-    for (; done < rows && plan_.buffer_size - used >= kLongestRow + kRowSlack;
+    for (; done < rows &&
+           plan_.buffer_size - copied - staged >= kLongestRow + kRowSlack;
          ++done, ++record) {
-      char* end = put_row(buffer.bytes + used, *record);
+      char* end = put_row(stage + staged, *record);
       end[0] = '\r';
       end[1] = '\n';
-      used = static_cast<std::size_t>(end + 2 - buffer.bytes);
+      staged = static_cast<std::size_t>(end + 2 - stage);
+      if (staged >= kStage) {
+        uncached_copy(buffer.bytes + copied, stage, kStage);
+        copied += kStage;
+        staged -= kStage;
+        std::memcpy(stage, stage + kStage, staged);
+      }
     }
-    buffer.size = used;
+    std::memcpy(buffer.bytes + copied, stage, staged);
+    finish_uncached_copies();
+    buffer.size = copied + staged;
     buffer.rows = done;
   }
 
@@ -206,10 +225,16 @@ bool write_rows_in_batches(text_writer& out, const record_list& records,
       plan.batch_rows == 0) {
     return false;
   }
+  // Buffers that start on a cache line take the copies past the cache
+  // whole.
+  constexpr std::size_t kLine = 64;
   std::unique_ptr<char[]> memory(
-      new (std::nothrow) char[plan.buffers * plan.buffer_size]);
+      new (std::nothrow) char[plan.buffers * plan.buffer_size + kLine]);
   if (!memory) return false;
-  batch_listing listing(records, plan, memory.get());
+  char* aligned =
+      memory.get() +
+      (kLine - reinterpret_cast<std::uintptr_t>(memory.get()) % kLine) % kLine;
+  batch_listing listing(records, plan, aligned);
   if (listing.start() == 0) return false;
   listing.hand_on(out);
   return true;
