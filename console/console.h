@@ -7,40 +7,15 @@
 #define RECORDS_APP_CONSOLE_CONSOLE_H_
 
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/text_writer.h"
+#include "system/short_copy.h"
 
 namespace records_app {
-
-// Copies `n` bytes from `in` to `out`, which do not overlap. Most pieces
-// read and written are a few dozen bytes: they are copied in words, the
-// last one overlapping the one before it, which costs less than a call to
-// copy them; only `n` bytes are read and written.
-inline void copy_short(const char* in, std::size_t n, char* out) {
-  auto copy_word = [in, out](auto word, std::size_t at) {
-    std::memcpy(&word, in + at, sizeof word);
-    std::memcpy(out + at, &word, sizeof word);
-  };
-  if (n > 32) {
-    std::memcpy(out, in, n);
-  } else if (n >= 8) {
-    for (std::size_t at = 0; at + 8 < n; at += 8) {
-      copy_word(std::uint64_t{}, at);
-    }
-    copy_word(std::uint64_t{}, n - 8);
-  } else if (n >= 4) {
-    copy_word(std::uint32_t{}, 0);
-    copy_word(std::uint32_t{}, n - 4);
-  } else {
-    for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
-  }
-}
 
 // Where input bytes come from: standard input, or memory in tests.
 class byte_source {

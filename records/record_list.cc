@@ -44,21 +44,7 @@ student_record* record_list::append_record() {
   // allocations come before any change, so that a failure of either leaves
   // the list as it was.
   auto [block_index, offset] = locate(size_);
-  if (block_index == blocks_.size()) {
-    try {
-      blocks_.reserve(blocks_.size() + 1);
-    } catch (const std::bad_alloc&) {
-      return nullptr;
-    }
-    bool huge_pages = block_index >= kGrowingBlocks;
-    void* memory = huge_pages ? map_huge_pages(kHugePageSize)
-                              : ::operator new(block_capacity(block_index) *
-                                                   sizeof(student_record),
-                                               std::nothrow);
-    if (memory == nullptr) return nullptr;
-    blocks_.emplace_back(static_cast<student_record*>(memory),
-                         block_release{huge_pages});
-  }
+  if (block_index == blocks_.size() && add_block() == nullptr) return nullptr;
   if (block_index >= kGrowingBlocks) {
     if (offset == 0) {
       // The block may still be warming: its pages are touched from now on.
@@ -77,16 +63,26 @@ void record_list::take_next_block() {
   // processor, and the page is taken only by a list that has filled half
   // of the one before. Without it, nothing is lost: the block is mapped
   // when the list reaches it, as it always could be.
+  if (student_record* block = add_block()) warmer_.warm(block, kHugePageSize);
+}
+
+student_record* record_list::add_block() {
   try {
     blocks_.reserve(blocks_.size() + 1);
   } catch (const std::bad_alloc&) {
-    return;
+    return nullptr;
   }
-  void* memory = map_huge_pages(kHugePageSize);
-  if (memory == nullptr) return;
+  std::size_t index = blocks_.size();
+  bool huge_pages = index >= kGrowingBlocks;
+  void* memory =
+      huge_pages
+          ? map_huge_pages(kHugePageSize)
+          : ::operator new(block_capacity(index) * sizeof(student_record),
+                           std::nothrow);
+  if (memory == nullptr) return nullptr;
   blocks_.emplace_back(static_cast<student_record*>(memory),
-                       block_release{true});
-  warmer_.warm(memory, kHugePageSize);
+                       block_release{huge_pages});
+  return blocks_.back().get();
 }
 
 void record_list::remove_last() {

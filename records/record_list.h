@@ -145,6 +145,10 @@ class record_list {
   // fills the last; where it cannot, the list goes on without.
   void take_next_block();
 
+  // Allocates the block after the last, of its size and kind, and gives
+  // it; nullptr, with the list as it was, when no memory is left.
+  student_record* add_block();
+
   std::vector<block> blocks_;
   std::size_t size_ = 0;
   // Making the pages of the block after the last, if any. Last, so that it

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "records/student_file.h"
+#include "system/short_copy.h"
 
 namespace records_app {
 
@@ -74,27 +75,6 @@ const char* special_byte(const char* p, const char* end) {
   return p;
 }
 
-// Copies the `n` bytes of a text, fewer than 64, in words, the last one
-// overlapping the one before it: texts are short, and this costs less than
-// a call. Exactly `n` bytes are read and written.
-void copy_text(const char* in, std::size_t n, char* out) {
-  auto copy_word = [in, out](auto word, std::size_t at) {
-    std::memcpy(&word, in + at, sizeof word);
-    std::memcpy(out + at, &word, sizeof word);
-  };
-  if (n >= 8) {
-    for (std::size_t at = 0; at + 8 < n; at += 8) {
-      copy_word(std::uint64_t{}, at);
-    }
-    copy_word(std::uint64_t{}, n - 8);
-  } else if (n >= 4) {
-    copy_word(std::uint32_t{}, 0);
-    copy_word(std::uint32_t{}, n - 4);
-  } else {
-    for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
-  }
-}
-
 // A text field ended by a comma, copied into `text` (all zero bytes, so
 // the text is terminated already). The byte-at-a-time reading takes the
 // same bytes: no quote and no zero byte, fewer than the array holds.
@@ -104,7 +84,7 @@ const char* text_field_at(const char* p, const char* end,
   if (stop == end || *stop != kFieldSeparator) return nullptr;
   auto n = static_cast<std::size_t>(stop - p);
   if (n >= text.size()) return nullptr;
-  copy_text(p, n, text.data());
+  copy_short(p, n, text.data());
   return stop + 1;
 }
 
