@@ -10,8 +10,8 @@
 #include "dialogues/file_writing.h"
 #include "output/output_texts.h"
 #include "output/record_table.h"
-#include "output/student_file_writer.h"
-#include "records/student_file_reader.h"
+#include "data_file/student_file_writer.h"
+#include "data_file/student_file_reader.h"
 
 namespace records_app {
 

@@ -2,7 +2,7 @@
 // which line and which fault it names for every file it refuses. Every case
 // is read whole and in pieces of every small size, which must agree.
 
-#include "records/student_file_reader.h"
+#include "data_file/student_file_reader.h"
 
 #include <bit>
 #include <cmath>

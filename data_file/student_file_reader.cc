@@ -1,4 +1,4 @@
-#include "records/student_file_reader.h"
+#include "data_file/student_file_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <limits>
 #include <span>
 
-#include "records/student_file.h"
+#include "data_file/student_file.h"
 #include "system/short_copy.h"
 
 namespace records_app {

@@ -1,11 +1,10 @@
-// Reads the data file (records/student_file.h) back into a record list,
+// Reads the data file (data_file/student_file.h) back into a record list,
 // strictly: a file that breaks any rule gives no record at all, and the
 // first line that breaks one is named.
 //
 // The reader is pure: bytes in, records out, no console and no file, so that
 // a dialogue can feed it a file a buffer at a time and a fuzzer any bytes at
-// all. It lives here, beside the record list it fills; the writer lives with
-// the other output in output/.
+// all. Its writer lives beside it, in data_file/student_file_writer.h.
 //
 // The rules:
 // - Lines end at LF; a CR directly before the LF belongs to the line end, a
@@ -21,8 +20,8 @@
 //   unquoting, no zero byte. Score: the whole field in the console's grammar
 //   for a real number, or exactly "inf" or "-inf"; rounded once to a float.
 
-#ifndef RECORDS_APP_RECORDS_STUDENT_FILE_READER_H_
-#define RECORDS_APP_RECORDS_STUDENT_FILE_READER_H_
+#ifndef RECORDS_APP_DATA_FILE_STUDENT_FILE_READER_H_
+#define RECORDS_APP_DATA_FILE_STUDENT_FILE_READER_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -117,4 +116,4 @@ class student_file_reader {
 
 }  // namespace records_app
 
-#endif  // RECORDS_APP_RECORDS_STUDENT_FILE_READER_H_
+#endif  // RECORDS_APP_DATA_FILE_STUDENT_FILE_READER_H_

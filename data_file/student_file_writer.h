@@ -1,8 +1,8 @@
-// Writes a record list as the data file (records/student_file.h), which
-// records/student_file_reader.h reads back to the same records.
+// Writes a record list as the data file (data_file/student_file.h), which
+// data_file/student_file_reader.h reads back to the same records.
 
-#ifndef RECORDS_APP_OUTPUT_STUDENT_FILE_WRITER_H_
-#define RECORDS_APP_OUTPUT_STUDENT_FILE_WRITER_H_
+#ifndef RECORDS_APP_DATA_FILE_STUDENT_FILE_WRITER_H_
+#define RECORDS_APP_DATA_FILE_STUDENT_FILE_WRITER_H_
 
 #include <string>
 
@@ -25,4 +25,4 @@ void append_student_line(std::string& line, const student_record& record);
 
 }  // namespace records_app
 
-#endif  // RECORDS_APP_OUTPUT_STUDENT_FILE_WRITER_H_
+#endif  // RECORDS_APP_DATA_FILE_STUDENT_FILE_WRITER_H_

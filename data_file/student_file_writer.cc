@@ -1,4 +1,4 @@
-#include "output/student_file_writer.h"
+#include "data_file/student_file_writer.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "records/student_file.h"
+#include "data_file/student_file.h"
 
 namespace records_app {
 

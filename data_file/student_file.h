@@ -1,11 +1,11 @@
 // The data file that backs up a record list and restores it: one header
 // line, then one line a record, the eight fields in record order separated
 // by commas, texts in double quotes where they hold a comma or a quote. Its
-// writer (output/student_file_writer.h) and its reader
-// (records/student_file_reader.h) share these few facts about its form.
+// writer (data_file/student_file_writer.h) and its reader
+// (data_file/student_file_reader.h) share these few facts about its form.
 
-#ifndef RECORDS_APP_RECORDS_STUDENT_FILE_H_
-#define RECORDS_APP_RECORDS_STUDENT_FILE_H_
+#ifndef RECORDS_APP_DATA_FILE_STUDENT_FILE_H_
+#define RECORDS_APP_DATA_FILE_STUDENT_FILE_H_
 
 #include <string_view>
 
@@ -24,4 +24,4 @@ inline constexpr std::string_view kMinusInfinity = "-inf";
 
 }  // namespace records_app
 
-#endif  // RECORDS_APP_RECORDS_STUDENT_FILE_H_
+#endif  // RECORDS_APP_DATA_FILE_STUDENT_FILE_H_
