@@ -165,48 +165,19 @@ bool integer_at_hand(console& con, std::int32_t& result) {
   return true;
 }
 
-// Powers of ten that are floats exactly: 10^10 = 2^10 * 5^10, and 5^10 =
-// 9,765,625 is below 2^24.
-constexpr std::array<float, 11> kFloatPowersOfTen = {
-    1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-
-// A decimal with no exponent whose digits, read as one integer m, are at
-// most 2^24, with at most 10 of them after the point: every score typed.
-// Its value is m / 10^k, and both m and 10^k are floats exactly, so one
-// float division, which IEEE 754 rounds correctly, gives the nearest float
-// to the exact quotient: the same value the exact path gives.
+// A short decimal wholly in the buffer (records/decimal_number.h): every
+// score typed. It must end in the buffer, and not in an exponent, which
+// only the exact path reads.
 bool real_at_hand(console& con, float& result) {
-  constexpr std::uint32_t kLargestMantissa = 1u << 24;
-  constexpr std::size_t kMostDecimals = 10;
   std::string_view chunk = con.buffered();
-  std::size_t i = chunk[0] == '+' || chunk[0] == '-' ? 1 : 0;
-  std::uint32_t mantissa = 0;
-  bool any_digit = false;
-  bool fits = true;
-  std::size_t decimals = 0;
-  for (bool point = false;; ++i) {
-    if (i == chunk.size()) return false;
-    char c = chunk[i];
-    if (is_digit(c)) {
-      any_digit = true;
-      if (point) ++decimals;
-      // Once too large it stays so; the value stops growing before it
-      // could wrap.
-      if (mantissa <= kLargestMantissa) {
-        mantissa = mantissa * 10 + static_cast<std::uint32_t>(c - '0');
-      }
-      fits = fits && mantissa <= kLargestMantissa;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      if (c == 'e' || c == 'E') return false;
-      break;
-    }
+  const char* end = chunk.data() + chunk.size();
+  float value = 0.0f;
+  const char* stop = read_short_decimal(chunk.data(), end, value);
+  if (stop == nullptr || stop == end || *stop == 'e' || *stop == 'E') {
+    return false;
   }
-  if (!any_digit || !fits || decimals > kMostDecimals) return false;
-  float value = static_cast<float>(mantissa) / kFloatPowersOfTen[decimals];
-  con.advance(i);
-  result = chunk[0] == '-' ? -value : value;
+  con.advance(static_cast<std::size_t>(stop - chunk.data()));
+  result = value;
   return true;
 }
 

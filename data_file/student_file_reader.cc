@@ -114,48 +114,12 @@ const char* integer_field_at(const char* p, const char* end,
   return p + 1;
 }
 
-// Powers of ten that are floats exactly: 10^10 = 2^10 * 5^10, and 5^10 =
-// 9,765,625 is below 2^24.
-constexpr std::array<float, 11> kFloatPowersOfTen = {
-    1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-
-// The score, the rest of the line: a sign, digits with at most one point,
-// no exponent, whose digits read as one integer m are at most 2^24, with at
-// most 10 of them after the point (what our own backup writes for every
-// score of two decimals). Its value is m / 10^k, and both m and 10^k are
-// floats exactly, so one float division, which IEEE 754 rounds correctly,
-// gives the nearest float to the exact quotient: the value to_float gives
-// (tests/exhaustive/read_real_exhaustive.cc checks the console's same
-// division against to_float for every such m and k). The sign is applied
-// after, as to_float does, so "-0" is -0.
+// The score, the rest of the line, when it is a short decimal, as our own
+// backup writes every score of two decimals.
 bool score_field_at(const char* p, const char* end, float& value) {
-  constexpr std::uint32_t kLargestMantissa = 1u << 24;
-  constexpr std::size_t kMostDecimals = 10;
-  bool negative = p != end && *p == '-';
-  if (p != end && (*p == '+' || *p == '-')) ++p;
-  std::uint32_t mantissa = 0;
-  std::size_t digits = 0;
-  std::size_t decimals = 0;
-  bool point = false;
-  for (; p != end; ++p) {
-    if (is_digit(*p)) {
-      // Once too large the field is left to the exact path; the value
-      // stops growing before it could wrap.
-      if (mantissa > kLargestMantissa) return false;
-      mantissa = mantissa * 10 + static_cast<std::uint32_t>(*p - '0');
-      ++digits;
-      if (point) ++decimals;
-    } else if (*p == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  if (digits == 0 || mantissa > kLargestMantissa || decimals > kMostDecimals) {
-    return false;
-  }
-  float magnitude = static_cast<float>(mantissa) / kFloatPowersOfTen[decimals];
-  value = negative ? -magnitude : magnitude;
+  float score = 0.0f;
+  if (read_short_decimal(p, end, score) != end) return false;
+  value = score;
   return true;
 }
 

@@ -43,6 +43,22 @@ inline constexpr std::int64_t kExponentLimit = 100'000'000'000'000'000;
 // float, overflowing to infinity.
 float to_float(const decimal_digits& d, std::int64_t exponent, bool negative);
 
+// The short decimals that every typed score and every score a backup writes
+// are: an optional sign, then digits with at most one point and no
+// exponent, whose digits read as one integer m are at most 2^24, with at
+// most 10 of them after the point. The value is m / 10^k. Both m and 10^k
+// are floats exactly (10^10 = 2^10 * 5^10, and 5^10 is below 2^24), so the
+// one float division, which IEEE 754 rounds correctly, gives the nearest
+// float to the exact quotient: the value to_float gives for the same digits
+// (tests/exhaustive/read_real_exhaustive.cc checks every m and k). The sign
+// is applied after, as to_float does, so "-0" is -0.
+//
+// Reads from `p` up to the first byte that is neither a digit nor the first
+// point, or up to `end`, and gives where it stopped, with `value` set.
+// Gives nullptr, `value` untouched, when there is no digit or the number
+// lies outside that domain; the caller then reads it the exact way.
+const char* read_short_decimal(const char* p, const char* end, float& value);
+
 }  // namespace records_app
 
 #endif  // RECORDS_APP_RECORDS_DECIMAL_NUMBER_H_

@@ -1,9 +1,10 @@
-// Checks read_real's fast path for plain decimals against its exact path
-// over the fast path's whole domain: every mantissa from 0 to 2^24 with 0
-// to 10 digits after the point. Each decimal is read as typed, then again
-// with "e0" behind it, which sends it down the exact path. It takes a while,
-// so it is no CTest test; run it by hand after changing
-// console/console_reading.cc:
+// Checks the fast path for short decimals (read_short_decimal, which both
+// the console and the data file's reader take) against the exact path over
+// its whole domain: every mantissa from 0 to 2^24 with 0 to 10 digits after
+// the point. Each decimal is read by read_real as typed, then again with
+// "e0" behind it, which sends it down the exact path. It takes a while, so
+// it is no CTest test; run it by hand after changing
+// records/decimal_number.cc or console/console_reading.cc:
 //
 //   build/release/tests/read_real_exhaustive
 //
