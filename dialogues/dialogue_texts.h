@@ -156,6 +156,11 @@ inline constexpr std::array<std::string_view, 8> kFieldLabels = {
     "学号", "姓名", "年龄", "性别", "出生年月", "住址", "电话号码", "成绩",
 };
 
+// Another program (another run saving or restoring) holds the file for
+// longer than a save or a restore waits for it; nothing was changed.
+inline constexpr std::string_view kFileBusy =
+    "文件正被另一个程序使用,请稍后再试.\n";
+
 }  // namespace records_app::texts
 
 #endif  // RECORDS_APP_DIALOGUES_DIALOGUE_TEXTS_H_
