@@ -63,15 +63,24 @@ class file_writer {
     return !failed_;
   }
 
-  // Flushes the file to the disk and closes it. False when this or any
-  // step since the start failed.
-  bool finish() {
+  // Flushes the file to the disk. False when this or any step since the
+  // start failed.
+  bool sync() {
     if (fd_ < 0) return false;
     if (!platform::sync(fd_)) failed_ = true;
+    return !failed_;
+  }
+
+  // Closes the file. False when this or any step since the start failed.
+  bool close() {
+    if (fd_ < 0) return false;
     if (!platform::close(fd_)) failed_ = true;
     fd_ = -1;
     return !failed_;
   }
+
+  // Flushes the file to the disk and closes it.
+  bool finish() { return sync() && close(); }
 
  private:
   void flush_buffer() {
@@ -245,15 +254,14 @@ class by_rename : public file_replacement {
       return into_old_file();
     }
     // The content and the identity are on the disk before the rename.
-    int fd = file_.fd();
-    if (!platform::sync(fd)) return dropped(commit_result::failed_old_kept);
+    if (!file_.sync()) return dropped(commit_result::failed_old_kept);
     // Another program changed the file meanwhile (a chmod, a new link, an
     // attribute, another file in its place): writing in place keeps that.
     if (replacing && !platform::unchanged(path_, old_)) return into_old_file();
-    if (!platform::name_temporary(fd, directory_, temp_path_)) {
+    if (!platform::name_temporary(file_.fd(), directory_, temp_path_)) {
       return into_old_file();
     }
-    if (!file_.finish()) return dropped(commit_result::failed_old_kept);
+    if (!file_.close()) return dropped(commit_result::failed_old_kept);
     if (!platform::replace(temp_path_, path_, replacing)) {
       // The rename was refused (the file is a mount point, or the
       // directory lets us create but not replace): the content is written
