@@ -163,8 +163,8 @@ std::unique_ptr<in_place> open_in_place(const std::string& path) {
 }
 
 // Opens the file at `path`, for writing or for reading, and locks it,
-// waiting up to kLockWaitMilliseconds for another program's lock. Gives -1 when it
-// cannot be opened (`missing` set when there is no file of that name) or
+// waiting up to kLockWaitMilliseconds for another program's lock. Gives -1 when
+// it cannot be opened (`missing` set when there is no file of that name) or
 // stays locked (`busy` set).
 int open_locked(const std::string& path, bool for_writing, bool& missing,
                 bool& busy) {
@@ -292,7 +292,8 @@ class by_rename : public file_replacement {
   // Writes the complete new content into the old file in place.
   commit_result into_old_file() {
     int source = file_.fd();
-    if (!platform::rewind(source)) return dropped(commit_result::failed_old_kept);
+    if (!platform::rewind(source))
+      return dropped(commit_result::failed_old_kept);
     return copied(source);
   }
 
@@ -339,8 +340,9 @@ class by_rename : public file_replacement {
 // locked, with the identity `old`, or -1 when there is none. None (and
 // `old_fd` left open) when no temporary file can be made or given the old
 // file's flags.
-std::unique_ptr<file_replacement> start_by_rename(
-    const std::string& path, int old_fd, platform::file_identity old) {
+std::unique_ptr<file_replacement> start_by_rename(const std::string& path,
+                                                  int old_fd,
+                                                  platform::file_identity old) {
   held_signals held;
   std::string temp_path;
   std::string directory = path.substr(0, path.rfind('/') + 1);
@@ -353,8 +355,7 @@ std::unique_ptr<file_replacement> start_by_rename(
     return nullptr;
   }
   return std::make_unique<by_rename>(path, old_fd, std::move(old),
-                                     std::move(temp_path), fd,
-                                     std::move(held));
+                                     std::move(temp_path), fd, std::move(held));
 }
 
 class disk_reader : public file_reader {

@@ -2,8 +2,8 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <linux/fs.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -167,7 +167,7 @@ lock_state try_lock(int fd, bool exclusive) {
     return lock_state::locked;
   }
   return errno == EWOULDBLOCK || errno == EINTR ? lock_state::busy
-                                                 : lock_state::none;
+                                                : lock_state::none;
 }
 
 std::uint64_t monotonic_milliseconds() {
@@ -178,8 +178,10 @@ std::uint64_t monotonic_milliseconds() {
 }
 
 void pause(unsigned milliseconds) {
-  timespec wait = {static_cast<time_t>(milliseconds / 1000),
-                   static_cast<long>(milliseconds % 1000) * 1000000L};
+  timespec wait = {};
+  wait.tv_sec = static_cast<decltype(wait.tv_sec)>(milliseconds / 1000);
+  wait.tv_nsec =
+      static_cast<decltype(wait.tv_nsec)>(milliseconds % 1000) * 1000000;
   // A signal that interrupts it only makes the wait shorter.
   ::nanosleep(&wait, nullptr);
 }
@@ -263,7 +265,7 @@ bool read_flags(int fd, bool& has_flags, std::uint32_t& flags) {
 
 // Random letters for a temporary file's name.
 std::string random_name_part() {
-  static const char kLetters[] =
+  static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   static std::uint64_t state = 0;
   timespec now = {};
@@ -282,8 +284,7 @@ std::string random_name_part() {
 
 // A new file of a free name ".bkXXXXXX" in `directory`, created with
 // `mode` and O_EXCL, as mkstemp would but with the mode a new file gets.
-int create_named(const std::string& directory, mode_t mode,
-                 std::string& path) {
+int create_named(const std::string& directory, mode_t mode, std::string& path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string candidate = directory + ".bk" + random_name_part();
     int fd = ::open(candidate.c_str(),
@@ -330,7 +331,7 @@ int create_temporary(const std::string& directory, bool for_new_file,
 #ifdef O_TMPFILE
   int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
   if (fd >= 0) return fd;
-  // Refused by the file system or the kernel: a named file instead.
+    // Refused by the file system or the kernel: a named file instead.
 #endif
   return create_named(directory, mode, path);
 }
@@ -389,9 +390,9 @@ bool take_identity(int fd, const file_identity& old) {
   for (const auto& attribute : old.attributes) {
     bool same = false;
     for (const auto& present : now) same = same || present == attribute;
-    if (!same && ::fsetxattr(fd, attribute.first.c_str(),
-                             attribute.second.data(), attribute.second.size(),
-                             0) != 0) {
+    if (!same &&
+        ::fsetxattr(fd, attribute.first.c_str(), attribute.second.data(),
+                    attribute.second.size(), 0) != 0) {
       return false;
     }
   }
@@ -523,9 +524,8 @@ void hold_signals() {
   // instruction raises, which must not wait.
   sigset_t ending;
   sigfillset(&ending);
-  for (int number : {SIGKILL, SIGSTOP, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
-                     SIGCHLD, SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU, SIGURG,
-                     SIGWINCH}) {
+  for (int number : {SIGKILL, SIGSTOP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGCHLD,
+                     SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU, SIGURG, SIGWINCH}) {
     sigdelset(&ending, number);
   }
   ::sigprocmask(SIG_BLOCK, &ending, &held_before);

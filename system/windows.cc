@@ -160,13 +160,12 @@ int open_for_writing(const std::string& path, bool& missing) {
   // place of this one while a save holds it open and locked.
   missing = false;
   std::wstring name = wide(path);
-  HANDLE file = name.empty()
-                    ? INVALID_HANDLE_VALUE
-                    : CreateFileW(name.c_str(), GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE |
-                                      FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      name.empty()
+          ? INVALID_HANDLE_VALUE
+          : CreateFileW(name.c_str(), GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
@@ -199,9 +198,8 @@ int create_temporary(const std::string& directory, bool /*for_new_file*/,
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     std::string candidate =
         directory + "~bk" + std::to_string((seed + attempt) % 100000u);
-    int fd =
-        _open(candidate.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY,
-              _S_IREAD | _S_IWRITE);
+    int fd = _open(candidate.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY,
+                   _S_IREAD | _S_IWRITE);
     if (fd >= 0) {
       path = candidate;
       return fd;

@@ -200,8 +200,8 @@ TEST(BackUp, AFileHeldByAnotherProgramOrNotMadeDurable) {
   } cases[] = {
       {true, file_step::none, "文件正被另一个程序使用,请稍后再试.\n",
        "old backup"},
-      {false, file_step::sync_directory,
-       "文件写入失败,备份文件可能已不完整.\n", nullptr},
+      {false, file_step::sync_directory, "文件写入失败,备份文件可能已不完整.\n",
+       nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
