@@ -167,7 +167,8 @@ class KeptIdentityTest(SessionTest):
                          *command()],
                         input=typed(typed_in), stdout=subprocess.PIPE,
                         stderr=subprocess.PIPE, cwd=directory,
-                        timeout=test_saved.TIMEOUT)
+                        timeout=test_saved.TIMEOUT,
+                        env=test_saved.traced_environment())
                     self.assertTrue(proc.stdout.endswith(gbk(
                         saved.saved_line(directory) + PROMPT + FAREWELL)),
                         readable(proc.stdout[-300:]))

@@ -291,6 +291,14 @@ class KeepTheFileTest(SavedTest):
 FLUSH_DELAY = 2000000
 
 
+def traced_environment():
+    """The environment for the program under strace: LeakSanitizer, in the
+    sanitizer build, cannot run under ptrace, and its leak check is off."""
+    options = os.environ.get("ASAN_OPTIONS", "")
+    return dict(os.environ, ASAN_OPTIONS=(options + ":" if options else "")
+                + "detect_leaks=0")
+
+
 def strace_can_delay():
     """strace is there and may trace a program here (not, say, in a
     container without the right to ptrace)."""
@@ -336,7 +344,8 @@ class HeldSave:
              *extra,
              "--", *command()],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-            stderr=subprocess.PIPE, cwd=directory, preexec_fn=no_core_file)
+            stderr=subprocess.PIPE, cwd=directory, preexec_fn=no_core_file,
+            env=traced_environment())
         test.addCleanup(lambda: self.tracer.poll() is None
                         and self.tracer.kill())
         self.tracer.stdin.write(typed(typed_in + "quit\n"))
@@ -467,7 +476,8 @@ class ChangeDuringSaveTest(SavedTest):
                      "-e", "trace=fsync,rename,renameat,renameat2",
                      "-e", "inject=fsync:error=EIO:when=2", "--", *command()],
                     input=typed(typed_in + "quit\n"), stdout=subprocess.PIPE,
-                    stderr=subprocess.PIPE, cwd=directory, timeout=TIMEOUT)
+                    stderr=subprocess.PIPE, cwd=directory, timeout=TIMEOUT,
+                    env=traced_environment())
                 date = build_date(proc.stdout)
                 self.assertIsNotNone(date, readable(proc.stdout))
                 expected = gbk(banner(date) + written + WRITE_FAILED_IN_PLACE
