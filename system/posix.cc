@@ -482,7 +482,9 @@ bool sync(int fd) {
 
 bool sync_directory(const std::string& directory) {
   int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
+  // A directory we may write in but not read cannot be flushed by us, as a
+  // file system without fsync cannot: that is no failed write.
+  if (fd < 0) return errno == EACCES;
   bool synced = sync(fd);
   return ::close(fd) == 0 && synced;
 }

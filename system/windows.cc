@@ -312,8 +312,10 @@ bool name_temporary(int /*fd*/, const std::string& /*directory*/,
 }
 
 bool sync_directory(const std::string& /*directory*/) {
-  // A directory cannot be flushed here; the rename is made with
-  // MOVEFILE_WRITE_THROUGH, and NTFS logs it before it returns.
+  // A directory cannot be flushed here. A new file is moved in place with
+  // MOVEFILE_WRITE_THROUGH, which returns once the move is on the disk;
+  // ReplaceFileW has no such flag, and its durability is the file
+  // system's (NTFS journals the change).
   return true;
 }
 
