@@ -11,7 +11,6 @@
 
 #include "console/console.h"
 #include "console/text_writer.h"
-#include "output/table_rows.h"
 #include "records/record_list.h"
 #include "records/student_record.h"
 #include "tests/support/captured_writer.h"
