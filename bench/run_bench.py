@@ -130,10 +130,15 @@ def run_piped(argv, input_path, cwd):
     return seconds, total, status, peak_kib * 1024, cpu
 
 
-def _run_dir(work, data_path):
-    """A fresh working directory; with `data_path`, holding it as the data
-    file (a hard link: no copy to wait for)."""
-    run_dir = tempfile.mkdtemp(dir=work)
+def _run_dir(work, data_path, name=None):
+    """A fresh working directory, `name` in `work` or one of its own; with
+    `data_path`, holding it as the data file (a hard link: no copy to wait
+    for)."""
+    if name is None:
+        run_dir = tempfile.mkdtemp(dir=work)
+    else:
+        run_dir = os.path.join(work, name)
+        os.mkdir(run_dir)
     if data_path is not None:
         os.link(data_path, os.path.join(run_dir, sessions.DATA_FILE))
     return run_dir
@@ -155,7 +160,9 @@ def _check_session(program, kind, n, input_path, work, data_path, tag=""):
     the report the create session saved (None for the others)."""
     out_path = os.path.join(work, f"{kind}-{n}{tag}.out")
     report_path = None
-    run_dir = _run_dir(work, data_path)
+    # The same directory for both builds, since the output names it; its
+    # name as long as mkdtemp's, so the timed runs write as many bytes.
+    run_dir = _run_dir(work, data_path, "tmp" + kind[:8].ljust(8, "_"))
     with open(input_path, "rb") as stdin, open(out_path, "wb") as stdout:
         status = subprocess.call([program], stdin=stdin, stdout=stdout,
                                  cwd=run_dir)
