@@ -45,7 +45,6 @@ class record_list {
     return block < kGrowingBlocks ? kFirstBlock << block : kLargestBlock;
   }
 
- public:
   // Visits the records from first to last.
   class const_iterator {
    public:
