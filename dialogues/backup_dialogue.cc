@@ -5,13 +5,13 @@
 #include <string>
 
 #include "console/console_reading.h"
+#include "data_file/student_file_reader.h"
+#include "data_file/student_file_writer.h"
 #include "dialogues/dialogue_texts.h"
 #include "dialogues/file_location.h"
 #include "dialogues/file_writing.h"
 #include "output/output_texts.h"
 #include "output/record_table.h"
-#include "data_file/student_file_writer.h"
-#include "data_file/student_file_reader.h"
 
 namespace records_app {
 
@@ -57,7 +57,7 @@ read_outcome read_backup(console& con, file_system& files,
                          record_list& restored) {
   std::optional<std::string> path =
       path_in_working_directory(files, texts::kDataFileName);
-  std::unique_ptr<file_reader> file = path ? files.read_file(*path) : nullptr;
+  std::unique_ptr<byte_source> file = path ? files.read_file(*path) : nullptr;
   if (file == nullptr) return read_outcome::cannot_read;
   student_file_reader reader(restored);
   char buffer[kReadSize];

@@ -18,6 +18,7 @@
 #include "fuzz/student_file_model.h"
 #include "output/output_texts.h"
 #include "records/record_list.h"
+#include "system/byte_source.h"
 #include "tests/support/memory_file_system.h"
 
 namespace records_app::fuzz {
