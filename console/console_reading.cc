@@ -78,8 +78,7 @@ void discard_token(console& con) {
 
 void refuse_number(console& con) {
   discard_token(con);
-  static_assert(has_no_line_end(texts::kNotANumber));
-  con.write_plain(texts::kNotANumber);
+  con.write(texts::kNotANumber);
 }
 
 // The fast paths below read a number over the buffered bytes when the whole
@@ -213,11 +212,9 @@ bool read_text(console& con, std::span<char> field) {
       field[length] = '\0';
       return true;
     }
-    static_assert(has_no_line_end(texts::kTooLongBefore));
-    static_assert(has_no_line_end(texts::kTooLongAfter));
-    con.write_plain(texts::kTooLongBefore);
-    con.write_plain(std::to_string(limit));
-    con.write_plain(texts::kTooLongAfter);
+    con.write(texts::kTooLongBefore);
+    con.write(std::to_string(limit));
+    con.write(texts::kTooLongAfter);
   }
 }
 

@@ -175,7 +175,7 @@ void check_restore(std::string_view bytes, const file_verdict& verdict,
         verdict.what == "header" ? std::string(texts::kDamagedHeader)
         : verdict.what == "count"
             ? std::string(texts::kDamagedFieldCount)
-            : std::string(texts::kFieldLabels[std::stoi(verdict.what)]);
+            : std::string(texts::kFieldTexts[std::stoi(verdict.what)].label);
     std::string expected =
         std::string(texts::kDamagedBefore) + std::to_string(verdict.line) +
         std::string(texts::kDamagedBetween) + what + crlf(texts::kDamagedAfter);
