@@ -1,7 +1,6 @@
 #include "console/console_reading.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>

@@ -1,26 +1,23 @@
 #include "console/text_writer.h"
 
 #include <cstddef>
-
-#include "system/byte_scan.h"
+#include <cstring>
 
 namespace records_app {
 
-void text_writer::write(std::string_view text) {
-  // Most texts are short prompts with no line end, or one at their end: a
-  // scan a word at a time finds it, past every byte of GBK text (all at
-  // least 0x40), blanks, punctuation and digits, which are above 0x0A.
-  const char* p = text.data();
-  const char* end = p + text.size();
+void text_writer::write_lines(std::string_view text) {
   for (;;) {
-    const char* line_end =
-        find_byte_below<'\n' + 1>(p, end, [](char c) { return c == '\n'; });
-    if (line_end != p) {
-      write_bytes({p, static_cast<std::size_t>(line_end - p)});
+    const void* line_end =
+        text.empty() ? nullptr : std::memchr(text.data(), '\n', text.size());
+    if (line_end == nullptr) {
+      if (!text.empty()) write_bytes(text);
+      return;
     }
-    if (line_end == end) return;
+    auto length = static_cast<std::size_t>(static_cast<const char*>(line_end) -
+                                           text.data());
+    write_bytes(text.substr(0, length));
     write_bytes("\r\n");
-    p = line_end + 1;
+    text.remove_prefix(length + 1);
   }
 }
 

@@ -1,7 +1,7 @@
 // Finding the first byte of a kind in a run of bytes, eight bytes at a time:
-// the console's tokens, the data file's fields, the table's text fields and
-// the texts written all stop at bytes that are rare in them and lie below
-// some limit, so most words hold none and are passed at once.
+// the console's tokens, the data file's fields and the table's text fields
+// all end at bytes that are rare in them and lie below some limit, so that
+// most words hold none and are passed at once.
 
 #ifndef RECORDS_APP_SYSTEM_BYTE_SCAN_H_
 #define RECORDS_APP_SYSTEM_BYTE_SCAN_H_
@@ -43,31 +43,11 @@ constexpr std::size_t first_byte_below(std::uint64_t word) {
          8;
 }
 
-// The `n` bytes at `p`, fewer than eight, in the low bytes of a word (in
-// memory order, as little-endian loads them), the others zero. Loaded in
-// two pieces that may overlap; a byte loaded twice stands at the same place
-// both times, so that joining them with | keeps it as it is.
-inline std::uint64_t short_word(const char* p, std::size_t n) {
-  if (n >= 4) {
-    std::uint32_t low;
-    std::uint32_t high;
-    std::memcpy(&low, p, 4);
-    std::memcpy(&high, p + n - 4, 4);
-    return low | std::uint64_t{high} << (8 * (n - 4));
-  }
-  if (n == 0) return 0;
-  auto byte_at = [p](std::size_t at) {
-    return std::uint64_t{static_cast<unsigned char>(p[at])} << (8 * at);
-  };
-  return byte_at(0) | byte_at(n / 2) | byte_at(n - 1);
-}
-
 // The first byte in [begin, end) that is below `Limit` and for which
 // `stops` holds, or end. `stops` is asked only about bytes below Limit; one
 // for which it does not hold is passed like any other, and the scan goes on
 // from the byte after it, so that no borrow from it counts. Reads no byte
-// outside [begin, end): the last bytes, fewer than eight, are looked at in
-// the word that ends at `end`, or for a run that short, in short_word.
+// outside [begin, end): the last bytes, fewer than eight, one by one.
 template <unsigned Limit, typename Stops>
 [[gnu::always_inline]] inline const char* find_byte_below(const char* begin,
                                                           const char* end,
@@ -86,30 +66,6 @@ template <unsigned Limit, typename Stops>
       i += static_cast<std::size_t>(std::countr_zero(flags)) / 8;
       if (stops(begin[i])) return begin + i;
       ++i;
-    }
-    if (i < n) {
-      // The last bytes, fewer than eight, in one word with zeros above
-      // them, past `end`: a zero is found only when no byte before it is.
-      std::size_t left = n - i;
-      std::uint64_t word = 0;
-      if (n >= 8) {
-        // The word that ends at `end`, shifted so that the bytes before i
-        // fall out of it.
-        std::memcpy(&word, end - 8, 8);
-        word >>= 8 * (8 - left);
-      } else {
-        word = short_word(begin, n);
-      }
-      for (;;) {
-        std::size_t at = first_byte_below<Limit>(word);
-        if (at >= left) return end;
-        if (stops(begin[i + at])) return begin + i + at;
-        // The bytes above the one that did not stop, afresh, with no
-        // borrow from it.
-        word >>= 8 * (at + 1);
-        i += at + 1;
-        left -= at + 1;
-      }
     }
   }
   for (; i < n; ++i) {
