@@ -13,14 +13,11 @@ namespace record_table_internal {
 
 void write_table_top(text_writer& out, table_form form) {
   out.write(texts::kTableHeader);
-  static_assert(has_no_line_end(texts::kTableRule));
-  out.write_plain(texts::kTableRule);
-  if (form == table_form::file) out.write_plain("\r\n");
+  out.write(texts::kTableRule);
+  if (form == table_form::file) out.write("\n");
 }
 
-void write_table_bottom(text_writer& out) {
-  out.write_plain(texts::kTableRule);
-}
+void write_table_bottom(text_writer& out) { out.write(texts::kTableRule); }
 
 }  // namespace record_table_internal
 

@@ -1,6 +1,7 @@
 #include "records/record_list.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -74,14 +75,14 @@ TEST(RecordList, RemovesFirstMiddleLastAndOnly) {
   }
 }
 
-TEST(RecordList, ReplaceTakesTheOtherListsRecords) {
+TEST(RecordList, MoveAssignmentTakesTheOtherListsRecords) {
   record_list list = list_of({1, 2, 3});
   record_list empty;
-  list.replace_records(empty);
+  list = std::move(empty);
   EXPECT_TRUE(list.list_is_empty());
 
   record_list fresh = list_of({9, 8});
-  list.replace_records(fresh);
+  list = std::move(fresh);
   EXPECT_EQ(numbers(list), (std::vector<std::int32_t>{9, 8}));
   EXPECT_TRUE(fresh.list_is_empty());
 }
@@ -146,11 +147,11 @@ TEST(RecordList, KeepsOrderAcrossBlocksThroughRemovalsAndAppends) {
   EXPECT_EQ(numbers(list), std::vector<std::int32_t>{});
 }
 
-TEST(RecordList, ReplaceGivesBackTheBlocksOfALongList) {
+TEST(RecordList, MoveAssignmentGivesBackTheBlocksOfALongList) {
   record_list list;
   for (std::int32_t n = 1; n <= 30'000; ++n) list.append_record()->number = n;
   record_list fresh = list_of({7});
-  list.replace_records(fresh);
+  list = std::move(fresh);
   EXPECT_EQ(numbers(list), (std::vector<std::int32_t>{7}));
   EXPECT_TRUE(fresh.list_is_empty());
   // The emptied list fills again from its first block.
@@ -159,8 +160,9 @@ TEST(RecordList, ReplaceGivesBackTheBlocksOfALongList) {
   EXPECT_EQ(fresh.find_record(30'000)->number, 30'000);
 }
 
-// A list filled to either side of each edge of its blocks, moved, or
-// emptied by a replacement, keeps its records and fills on from there.
+// A list filled to either side of each edge of its blocks, moved into a new
+// list or over one that had records, keeps its records and fills on from
+// there; the list moved from is left empty.
 TEST(RecordList, MovedOrReplacedAtEachBlockEdge) {
   for (std::int32_t start : block_starts()) {
     for (std::int32_t size : {start - 1, start, start + 1}) {
@@ -179,7 +181,7 @@ TEST(RecordList, MovedOrReplacedAtEachBlockEdge) {
       }
       ASSERT_EQ(numbers(moved), expected) << size;
       record_list fresh = list_of({7});
-      fresh.replace_records(moved);
+      fresh = std::move(moved);
       EXPECT_TRUE(moved.list_is_empty());
       ASSERT_EQ(numbers(fresh), expected) << size;
       moved = std::move(fresh);
