@@ -358,7 +358,7 @@ std::unique_ptr<file_replacement> start_by_rename(const std::string& path,
                                      std::move(temp_path), fd, std::move(held));
 }
 
-class disk_reader : public file_reader {
+class disk_reader : public byte_source {
  public:
   explicit disk_reader(int fd) : fd_(fd) {}
   ~disk_reader() override { platform::close(fd_); }
@@ -401,7 +401,7 @@ class disk : public file_system {
     return file;
   }
 
-  std::unique_ptr<file_reader> read_file(const std::string& path) override {
+  std::unique_ptr<byte_source> read_file(const std::string& path) override {
     bool missing = false;
     int fd = open_locked(path, false, missing, busy_);
     if (fd < 0) return nullptr;
