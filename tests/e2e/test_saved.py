@@ -493,6 +493,40 @@ class ChangeDuringSaveTest(SavedTest):
                                  calls)
 
 
+    def test_a_file_system_without_unnamed_files_gets_a_named_one(self):
+        # The unnamed file is refused, as by a file system without
+        # O_TMPFILE: a named one takes its place, and is gone afterwards.
+        check_strace()
+        for mode_before in (0o640, None):
+            with self.subTest(mode_before=mode_before):
+                directory = self.temp_dir()
+                path = os.path.join(directory, NAME)
+                if mode_before is not None:
+                    write_file(path, FOREIGN)
+                    os.chmod(path, mode_before)
+                log = os.path.join(self.temp_dir(), "trace")
+                typed_in, written = save_session([A])
+                proc = subprocess.run(
+                    ["strace", "-qq", "-o", log, "-P", directory + "/",
+                     "-e", "trace=openat",
+                     "-e", "inject=openat:error=EOPNOTSUPP:when=1", "--",
+                     *command()],
+                    input=typed(typed_in + "quit\n"), stdout=subprocess.PIPE,
+                    stderr=subprocess.PIPE, cwd=directory, timeout=TIMEOUT,
+                    env=traced_environment(),
+                    preexec_fn=lambda: os.umask(0o022))
+                date = build_date(proc.stdout)
+                self.assertIsNotNone(date, readable(proc.stdout))
+                self.assertEqual(proc.stdout, gbk(
+                    banner(date) + written + saved_line(directory) + PROMPT
+                    + FAREWELL))
+                self.assert_only(directory, {NAME: report_file([A])})
+                self.assertEqual(stat.S_IMODE(os.stat(path).st_mode),
+                                 mode_before or 0o644)
+                with open(log) as f:
+                    self.assertIn("O_TMPFILE", f.readline())
+
+
 def set_attribute(path):
     try:
         os.setxattr(path, "user.changed", b"yes")
