@@ -2,7 +2,9 @@
 and a restore holds it for its whole read, each waiting up to 5 seconds for
 the other's lock and then giving up with a message, changing nothing.
 
-Another program is played by this test with flock(2).
+Another program is played by this test: with flock(2), the Linux program's
+lock, or for the Windows program with the POSIX record locks that wine
+makes of LockFileEx.
 """
 
 import fcntl
@@ -32,14 +34,16 @@ def hold(path, kind, seconds, then=None):
     thread once the lock is held."""
     held = threading.Event()
 
+    lock = fcntl.lockf if WINDOWS else fcntl.flock
+
     def run():
         with open(path, "r+b") as f:
-            fcntl.flock(f, kind)
+            lock(f, kind)
             held.set()
             time.sleep(seconds)
             if then is not None:
                 then(f)
-            fcntl.flock(f, fcntl.LOCK_UN)
+            lock(f, fcntl.LOCK_UN)
 
     holder = threading.Thread(target=run)
     holder.start()
@@ -56,7 +60,9 @@ def records_file(count):
     return data, [r.row() for r in records]
 
 
-@unittest.skipIf(WINDOWS, "wine's locks on Windows files are its own")
+STRACE_ONLY = unittest.skipIf(WINDOWS, "strace traces a Linux program")
+
+
 class FileLockTest(SessionTest):
     def test_a_save_gives_up_on_a_file_held_by_another_program(self):
         # Whole or in place (a second link), the file is left as it was.
@@ -144,6 +150,7 @@ class FileLockTest(SessionTest):
         finally:
             holder.join()
 
+    @STRACE_ONLY
     def test_a_save_holds_its_lock_to_the_end(self):
         # While the save waits in fsync, after its last write, no other
         # program can lock the file; once it is over, one can.
@@ -173,6 +180,7 @@ class FileLockTest(SessionTest):
                     self.assertEqual(f.read(), new)
                     fcntl.flock(f, fcntl.LOCK_SH | fcntl.LOCK_NB)
 
+    @STRACE_ONLY
     def test_two_runs_saving_at_once_leave_one_whole_report(self):
         # The first is held in its flush; the second, of a shorter report,
         # waits for it and then writes all of its own.
