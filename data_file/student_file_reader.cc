@@ -364,9 +364,9 @@ void student_file_reader::line_byte(char c) {
 }
 
 // Which line and which field a fault names, and why, is settled in the
-// three functions that follow: broken_quoting() when the quoting breaks
-// the split, end_line() for a line split to its end, and field_is_wrong()
-// for each field, whose checks run in their order.
+// functions that follow: broken_quoting() when the quoting breaks the
+// split, end_line() for a line split to its end, and field_is_wrong() for
+// each field, whose checks run in their order.
 
 void student_file_reader::broken_quoting() {
   // The split stops here: the header is wrong; past the eighth field the
@@ -377,14 +377,18 @@ void student_file_reader::broken_quoting() {
   } else if (field_ >= kFieldCount) {
     fail(file_fault_kind::field_count, file_fault_cause::quoting);
   } else if (first_wrong_ < kFieldCount) {
-    fail(file_fault_kind::field, wrong_cause_,
-         static_cast<record_field>(first_wrong_));
-    fault_.count = wrong_length_;
+    fail_first_wrong();
   } else {
     fail(file_fault_kind::field, file_fault_cause::quoting,
          static_cast<record_field>(field_));
   }
-  if (fault_.cause == file_fault_cause::too_long) {
+}
+
+void student_file_reader::fail_first_wrong() {
+  fail(file_fault_kind::field, wrong_cause_,
+       static_cast<record_field>(first_wrong_));
+  if (wrong_cause_ == file_fault_cause::too_long) {
+    fault_.count = wrong_length_;
     fault_.limit = text_field(record_, first_wrong_).size() - 1;
   }
 }
@@ -411,12 +415,7 @@ void student_file_reader::end_line() {
       fault_.count = count;
       return;
     } else if (first_wrong_ < kFieldCount) {
-      fail(file_fault_kind::field, wrong_cause_,
-           static_cast<record_field>(first_wrong_));
-      fault_.count = wrong_length_;
-      if (wrong_cause_ == file_fault_cause::too_long) {
-        fault_.limit = text_field(record_, first_wrong_).size() - 1;
-      }
+      fail_first_wrong();
       return;
     } else {
       student_record* added = into_.append_record();

@@ -71,8 +71,10 @@ struct file_fault {
   file_fault_kind kind = file_fault_kind::header;
   record_field field = record_field::number;  // for file_fault_kind::field
   file_fault_cause cause = file_fault_cause::header;
-  std::size_t count = 0;  // the line's fields, or the text's bytes
-  std::size_t limit = 0;  // the text's most bytes
+  // For field_count, the line's fields; for too_long, the text's bytes and
+  // its most bytes.
+  std::size_t count = 0;
+  std::size_t limit = 0;
 };
 
 enum class file_encoding { gbk, utf8 };
@@ -119,6 +121,7 @@ class student_file_reader {
   void end_header();
   void start_field();
   void broken_quoting();
+  void fail_first_wrong();
   bool field_is_wrong(file_fault_cause& cause);
   void fail(file_fault_kind kind, file_fault_cause cause,
             record_field field = record_field::number);
