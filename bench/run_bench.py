@@ -47,7 +47,8 @@ GNU_TIME = "/usr/bin/time"
 # The targets the figures are held against, at the largest N.
 TARGET_N = 1000000
 # Median ratio to the cat floor.
-CAT_FACTORS = {"create": 2.5, "add": 3.0, "restore": 3.0}
+CAT_FACTORS = {"create": 2.5, "add": 3.0, "restore": 3.0,
+               "restore_utf8": 3.0}
 BYTES_PER_RECORD = 232    # peak resident memory / N at the largest N
 FLAT_FACTOR = 1.0         # time per record, largest N against 100,000
 MIN_ROUNDS = 7
@@ -141,7 +142,7 @@ def _check_session(program, kind, n, input_path, work, data_path):
         # Header, rule and one line per record; the closing rule has none.
         if lines != n + 2:
             raise SystemExit(f"create N={n}: backup.txt has {lines} lines")
-    if kind == "restore":
+    if kind in sessions.RESTORES:
         restored = f"恢复成功,共{n}条记录.\r\n".encode("gbk")
         with open(out_path, "rb") as f:
             if restored not in f.read(1 << 16):
@@ -168,9 +169,10 @@ def measure(program, kind, n, work, rounds):
     # The restore reads its records from the data file, not from the pipe:
     # its floor is cat of that file.
     data_path = None
-    if kind == "restore":
+    if kind in sessions.RESTORES:
         data_path = os.path.join(work, f"{kind}-{n}.csv")
-        sessions.write_data_file(n, data_path)
+        sessions.write_data_file(n, data_path,
+                                 utf8=kind == "restore_utf8")
     floor_input = data_path or input_path
     in_size = os.path.getsize(floor_input)
     out_size, out_path = _check_session(program, kind, n, input_path, work,

@@ -8,6 +8,8 @@ Three sessions of N records each:
   restore: 'backup' answered 2 and quit, in a working directory whose
            students.csv holds the N records (write_data_file); the restore
            lists the table of what it read.
+  restore_utf8: the same, with students.csv as a spreadsheet saves it in
+           UTF-8: the byte-order mark, then the same lines in UTF-8.
 
 Records vary in every field: student numbers of 8 and 10 digits, ASCII and
 GBK names, both spellings of the sex, dates, addresses, 11-digit phone
@@ -18,14 +20,15 @@ session holds. The score is not taken from a pool: record i gets one of the
 10,001 values 0.00 to 100.00 by a fixed scramble of i, so a session of N
 records holds about min(N, 10,001) distinct scores, spread evenly.
 
-Usage: python3 sessions.py create|add|restore N OUTPUT_FILE
-       python3 sessions.py data N STUDENTS_CSV
+Usage: python3 sessions.py create|add|restore|restore_utf8 N OUTPUT_FILE
+       python3 sessions.py data|data_utf8 N STUDENTS_CSV
 """
 
 import random
 import sys
 
-SESSIONS = ("create", "add", "restore")
+SESSIONS = ("create", "add", "restore", "restore_utf8")
+RESTORES = ("restore", "restore_utf8")
 
 # The data file the restore session reads, in the program's own form.
 DATA_FILE = "students.csv"
@@ -128,7 +131,7 @@ def write_session(kind, n, path):
     if n < 1:
         raise ValueError("a session holds at least one record")
     with open(path, "wb") as out:
-        if kind == "restore":
+        if kind in RESTORES:
             out.write(b"backup\n2\nquit\n")
             return
         out.write(b"creat\n")
@@ -142,15 +145,20 @@ def write_session(kind, n, path):
             out.write(b"show\nquit\n")
 
 
-def write_data_file(n, path):
+def write_data_file(n, path, utf8=False):
     """Writes the `n` records of the sessions as a data file: the header,
     then the eight fields of each record separated by commas (no field holds
-    a blank, a comma or a quote), each line ended by CR LF."""
+    a blank, a comma or a quote), each line ended by CR LF. With `utf8`, the
+    same file in UTF-8 after a byte-order mark."""
+    def encoded(data):
+        return data.decode("gbk").encode("utf-8") if utf8 else data
+
     with open(path, "wb") as out:
-        out.write(_DATA_HEADER)
+        out.write(b"\xef\xbb\xbf" + encoded(_DATA_HEADER) if utf8
+                  else _DATA_HEADER)
         batch = []
         for line in record_lines(n):
-            batch.append(b",".join(line.split()) + b"\r\n")
+            batch.append(encoded(b",".join(line.split()) + b"\r\n"))
             if len(batch) >= _BATCH:
                 out.write(b"".join(batch))
                 batch.clear()
@@ -158,8 +166,8 @@ def write_data_file(n, path):
 
 
 def main(argv):
-    if len(argv) == 4 and argv[1] == "data":
-        write_data_file(int(argv[2]), argv[3])
+    if len(argv) == 4 and argv[1] in ("data", "data_utf8"):
+        write_data_file(int(argv[2]), argv[3], utf8=argv[1] == "data_utf8")
         return 0
     if len(argv) != 4 or argv[1] not in SESSIONS:
         sys.stderr.write(__doc__)
