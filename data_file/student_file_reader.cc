@@ -469,7 +469,8 @@ bool student_file_reader::field_is_wrong(file_fault_cause& cause) {
       }
       cause = file_fault_cause::too_long;
       // The record was all zero bytes: a text that fits is terminated.
-      return field_length_ >= text_field(record_, field_).size();
+      return field_length_ >=
+             text_field(record_, static_cast<int>(field_)).size();
   }
 }
 
