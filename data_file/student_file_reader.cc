@@ -387,8 +387,9 @@ void student_file_reader::end_line() {
     end_field();
     // Empty fields that end a line past the eighth are as none.
     std::size_t count = field_ + 1;
-    if (count > kFieldCount)
+    if (count > kFieldCount) {
       count = std::max<std::size_t>(filled_, kFieldCount);
+    }
     if (filled_ == 0) {
       // A line of empty fields only, as a spreadsheet writes an empty row.
     } else if (count != kFieldCount) {
