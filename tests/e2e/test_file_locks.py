@@ -24,23 +24,22 @@ BUSY = "文件正被另一个程序使用,请稍后再试.\n"
 A = Record(1, "Li", 20, "M", "2000-01-01", "Road", "123", "88.5")
 B = Record(2, "Wang", 19, "F", "2001-02-03", "Lane", "456", "60")
 OLD = b"an older file\r\n"
-# Longer than a save or a restore waits.
-LONGER_THAN_THE_WAIT = 6
 
 
-def hold(path, kind, seconds, then=None):
-    """Locks `path` with flock `kind` in a thread of this test for `seconds`,
-    calls `then` (given the open file) before it lets go, and gives the
-    thread once the lock is held."""
+def hold(path, kind, seconds=None, then=None):
+    """Locks `path` with `kind` in a thread of this test, and gives, once
+    the lock is held, the function that lets it go: the lock is held until
+    that is called, or for `seconds` when given. `then` is called with the
+    open file before the lock goes."""
     held = threading.Event()
-
+    done = threading.Event()
     lock = fcntl.lockf if WINDOWS else fcntl.flock
 
     def run():
         with open(path, "r+b") as f:
             lock(f, kind)
             held.set()
-            time.sleep(seconds)
+            done.wait(seconds)
             if then is not None:
                 then(f)
             lock(f, fcntl.LOCK_UN)
@@ -48,7 +47,12 @@ def hold(path, kind, seconds, then=None):
     holder = threading.Thread(target=run)
     holder.start()
     held.wait()
-    return holder
+
+    def let_go():
+        done.set()
+        holder.join()
+
+    return let_go
 
 
 def records_file(count):
@@ -76,7 +80,8 @@ class FileLockTest(SessionTest):
                     f.write(OLD)
                 if linked:
                     os.link(path, os.path.join(directory, "other"))
-                holder = hold(path, fcntl.LOCK_SH, LONGER_THAN_THE_WAIT)
+                # Held until the session is over, however long it takes.
+                let_go = hold(path, fcntl.LOCK_SH)
                 try:
                     if name == "backup.txt":
                         self.session(
@@ -90,7 +95,7 @@ class FileLockTest(SessionTest):
                             creat_output([A]) + PROMPT + BACKUP_QUESTION
                             + BUSY + PROMPT + FAREWELL, cwd=directory)
                 finally:
-                    holder.join()
+                    let_go()
                 with open(path, "rb") as f:
                     self.assertEqual(f.read(), OLD)
                 self.assertEqual(sorted(os.listdir(directory)),
@@ -102,14 +107,14 @@ class FileLockTest(SessionTest):
         path = os.path.join(directory, "backup.txt")
         with open(path, "wb") as f:
             f.write(OLD)
-        holder = hold(path, fcntl.LOCK_SH, 1)
+        let_go = hold(path, fcntl.LOCK_SH, 1)
         try:
             self.session(creat_input([A]) + "saved\n1\nquit\n",
                          creat_output([A]) + PROMPT + test_saved.SAVE_QUESTION
                          + test_saved.saved_line(directory) + PROMPT
                          + FAREWELL, cwd=directory)
         finally:
-            holder.join()
+            let_go()
         with open(path, "rb") as f:
             self.assertEqual(f.read(), test_saved.report_file([A]))
 
@@ -127,13 +132,13 @@ class FileLockTest(SessionTest):
             f.write(data[len(data) // 2:])
             f.flush()
 
-        holder = hold(path, fcntl.LOCK_EX, 1, write_the_rest)
+        let_go = hold(path, fcntl.LOCK_EX, 1, write_the_rest)
         try:
             self.session("backup\n2\nquit\n",
                          BACKUP_QUESTION + test_backup.restored(rows)
                          + PROMPT + FAREWELL, cwd=directory)
         finally:
-            holder.join()
+            let_go()
 
     def test_a_restore_gives_up_on_a_file_held_too_long(self):
         directory = self.temp_dir()
@@ -141,14 +146,14 @@ class FileLockTest(SessionTest):
         data, _ = records_file(2)
         with open(path, "wb") as f:
             f.write(data)
-        holder = hold(path, fcntl.LOCK_EX, LONGER_THAN_THE_WAIT)
+        let_go = hold(path, fcntl.LOCK_EX)
         try:
             self.session(creat_input([B]) + "backup\n2\nshow\nquit\n",
                          creat_output([B]) + PROMPT + BACKUP_QUESTION + BUSY
                          + PROMPT + test_backup.table(B.row()) + PROMPT
                          + FAREWELL, cwd=directory)
         finally:
-            holder.join()
+            let_go()
 
     @STRACE_ONLY
     def test_a_save_holds_its_lock_to_the_end(self):
