@@ -1,6 +1,6 @@
 // student_records: keeps a table of student records at the console.
 
-#include <cstdio>
+#include <string>
 
 #include "app/command_loop.h"
 #include "console/console.h"
@@ -13,10 +13,15 @@ int main() {
   records_app::standard_output out;
   records_app::console con(in, out);
   int status = records_app::command_loop(con, records_app::disk_file_system());
-  if (con.input_failed()) {
-    // Standard output is the user's dialogue; what went wrong goes beside it.
-    std::fprintf(stderr, "student_records: cannot read standard input: %s\n",
-                 records_app::standard_input_error());
+  // Standard output is the user's dialogue; what went wrong goes beside it.
+  if (con.output_failed()) {
+    records_app::write_standard_error(
+        std::string("student_records: cannot write standard output: ") +
+        records_app::standard_output_error() + "\n");
+  } else if (con.input_failed()) {
+    records_app::write_standard_error(
+        std::string("student_records: cannot read standard input: ") +
+        records_app::standard_input_error() + "\n");
   }
   return status;
 }

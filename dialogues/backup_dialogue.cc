@@ -67,7 +67,7 @@ void report_fault(console& con, const file_fault& fault) {
   write_cause(con, fault);
 }
 
-enum class read_outcome { read, cannot_read, reported };
+enum class read_outcome { read, cannot_read, busy, reported };
 
 // Reads the data file into `restored`; says what went wrong, if anything.
 read_outcome read_backup(console& con, file_system& files,
@@ -75,7 +75,9 @@ read_outcome read_backup(console& con, file_system& files,
   std::optional<std::string> path =
       path_in_working_directory(files, texts::kDataFileName);
   std::unique_ptr<byte_source> file = path ? files.read_file(*path) : nullptr;
-  if (file == nullptr) return read_outcome::cannot_read;
+  if (file == nullptr) {
+    return files.busy() ? read_outcome::busy : read_outcome::cannot_read;
+  }
   student_file_reader reader(restored);
   char buffer[kReadSize];
   for (;;) {
@@ -108,6 +110,9 @@ dialogue_end restore(console& con, record_list& records, file_system& files) {
       break;
     case read_outcome::cannot_read:
       con.write(texts::kCannotOpen);
+      return dialogue_end::done;
+    case read_outcome::busy:
+      con.write(texts::kFileBusy);
       return dialogue_end::done;
     case read_outcome::reported:
       return dialogue_end::done;

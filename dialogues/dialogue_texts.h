@@ -174,6 +174,11 @@ inline constexpr std::array<std::array<std::string_view, 3>, 10> kFaultCauses =
         {"应为数字.\n"},
     }};
 
+// Another program (another run saving or restoring) holds the file for
+// longer than a save or a restore waits for it; nothing was changed.
+inline constexpr std::string_view kFileBusy =
+    "文件正被另一个程序使用,请稍后再试.\n";
+
 }  // namespace records_app::texts
 
 #endif  // RECORDS_APP_DIALOGUES_DIALOGUE_TEXTS_H_

@@ -15,7 +15,7 @@ std::optional<std::string> write_working_file(console& con, file_system& files,
   std::unique_ptr<file_replacement> file =
       path ? files.replace_file(*path) : nullptr;
   if (file == nullptr) {
-    con.write(texts::kCannotOpen);
+    con.write(files.busy() ? texts::kFileBusy : texts::kCannotOpen);
     return std::nullopt;
   }
   switch (content(*file, records)) {

@@ -20,8 +20,8 @@ using file_content = commit_result (*)(file_replacement& file,
                                        const record_list& records);
 
 // Writes the file `name` in the working directory with `content`. Gives its
-// path once it is written; otherwise it has said why not ("文件无法打开."
-// or one of the two write failures) and gives none.
+// path once it is written; otherwise it has said why not ("文件无法打开.",
+// the busy file's line or one of the two write failures) and gives none.
 std::optional<std::string> write_working_file(console& con, file_system& files,
                                               std::string_view name,
                                               file_content content,

@@ -1,12 +1,19 @@
 // The real disk. A file is saved the way careful editors save one: where a
 // new file renamed over the old one keeps everything that writing into it
-// would keep (the same file behind a link, its owner, group and mode, no
-// other name for it), the bytes go to a temporary file in the same
-// directory, which is flushed to disk and renamed over the old one only when
-// complete, so that a failure leaves the old file as it was. Elsewhere (a
-// hard link, a FIFO or device, an owner that cannot be kept, a directory
-// that takes no new file or no rename) the file is truncated and written in
-// place, as opening it for writing would.
+// would keep (the same file behind a link, its owner, group and mode, its
+// extended attributes and ACLs, its inode flags, no other name for it),
+// the bytes go to a new file in the same directory, which on Linux has no
+// name until it is complete, is given the old file's identity after its
+// last write, is flushed to disk and renamed over the old one only then;
+// the directory is flushed after the rename. A failure leaves the old file
+// as it was. Elsewhere (a hard link, a FIFO or device, an owner or an
+// attribute that cannot be kept, a directory that takes no new file or no
+// rename, a file changed by another program while the save ran) the file
+// is truncated and written in place, as opening it for writing would.
+//
+// An existing file is locked for the whole of a save (exclusively) and of
+// a read (shared), so that another copy of the program never mixes its
+// save into this one or reads half of it.
 
 #include <cstdint>
 #include <utility>
@@ -23,6 +30,10 @@ constexpr std::size_t kWriteBufferSize = 1 << 16;
 // Every this many bytes written, the disk is set to work on them, so that
 // the final flush of a large file has little left to wait for.
 constexpr std::uint64_t kWritebackStep = std::uint64_t{8} << 20;
+// How long a save or a read waits for another program's lock on its file,
+// and how often it looks again meanwhile.
+constexpr std::uint64_t kLockWaitMilliseconds = 5000;
+constexpr unsigned kLockRetryMilliseconds = 20;
 
 // Buffered, checked writes into one open file, which it closes.
 class file_writer {
@@ -31,6 +42,8 @@ class file_writer {
   ~file_writer() { abandon(); }
   file_writer(const file_writer&) = delete;
   file_writer& operator=(const file_writer&) = delete;
+
+  int fd() const { return fd_; }
 
   void write(std::string_view bytes) {
     buffer_.append(bytes);
@@ -43,16 +56,31 @@ class file_writer {
     fd_ = -1;
   }
 
-  // Writes what is left, flushes it to the disk and closes the file. False
-  // when any step since the start failed.
-  bool finish() {
+  // Writes what is left. False when any write since the start failed.
+  bool complete() {
     if (fd_ < 0) return false;
     flush_buffer();
+    return !failed_;
+  }
+
+  // Flushes the file to the disk. False when this or any step since the
+  // start failed.
+  bool sync() {
+    if (fd_ < 0) return false;
     if (!platform::sync(fd_)) failed_ = true;
+    return !failed_;
+  }
+
+  // Closes the file. False when this or any step since the start failed.
+  bool close() {
+    if (fd_ < 0) return false;
     if (!platform::close(fd_)) failed_ = true;
     fd_ = -1;
     return !failed_;
   }
+
+  // Flushes the file to the disk and closes it.
+  bool finish() { return sync() && close(); }
 
  private:
   void flush_buffer() {
@@ -74,10 +102,14 @@ class file_writer {
 
 // Writing into the file itself, which was emptied first: a failure leaves
 // only what was written so far. A reader of a FIFO that goes away makes the
-// writes fail rather than end the process.
+// writes fail rather than end the process. The file keeps the mode it had,
+// set-ID bits included.
 class in_place : public file_replacement {
  public:
-  explicit in_place(int fd) : file_(fd) { platform::hold_broken_pipe(); }
+  in_place(int fd, std::uint32_t mode, bool mode_known)
+      : file_(fd), mode_(mode), mode_known_(mode_known) {
+    platform::hold_broken_pipe();
+  }
   ~in_place() override {
     file_.abandon();
     release();
@@ -88,7 +120,9 @@ class in_place : public file_replacement {
   void write(std::string_view bytes) override { file_.write(bytes); }
 
   commit_result commit() override {
-    bool written = file_.finish();
+    bool written = file_.complete();
+    if (written && mode_known_) platform::keep_mode(file_.fd(), mode_);
+    written = file_.finish() && written;
     release();
     return written ? commit_result::written : commit_result::failed_old_lost;
   }
@@ -100,52 +134,68 @@ class in_place : public file_replacement {
   }
 
   file_writer file_;
+  std::uint32_t mode_;
+  bool mode_known_;
   bool holding_ = true;
 };
 
-// The open file `fd`, emptied for writing in place; -1 (and `fd` closed)
-// when it cannot be emptied, or when `fd` is -1.
-int emptied(int fd) {
-  if (fd >= 0 && !platform::truncate(fd)) {
+// The open file `fd` emptied, to be written in place; none (and `fd`
+// closed) when it cannot be emptied, or when `fd` is -1.
+std::unique_ptr<in_place> emptied(int fd) {
+  if (fd < 0) return nullptr;
+  // Read first: emptying a file clears its set-ID bits.
+  std::uint32_t mode = 0;
+  bool mode_known = platform::read_mode(fd, mode);
+  if (!platform::truncate(fd)) {
     platform::close(fd);
-    return -1;
+    return nullptr;
   }
-  return fd;
+  return std::make_unique<in_place>(fd, mode, mode_known);
 }
 
 // Opens `path` for writing in place, creating it when there is none, and
-// empties it; or gives -1.
-int open_in_place(const std::string& path) {
+// empties it; or gives none.
+std::unique_ptr<in_place> open_in_place(const std::string& path) {
   bool missing = false;
   int fd = platform::open_for_writing(path, missing);
   if (fd < 0 && missing) fd = platform::create_for_writing(path);
   return emptied(fd);
 }
 
-// Copies the file at `from` into `path` in place: for a rename that was
-// refused after the new content was complete.
-commit_result copy_in_place(const std::string& from, const std::string& path) {
-  int source = platform::open_regular_file(from);
-  if (source < 0) return commit_result::failed_old_kept;
-  int fd = open_in_place(path);
-  if (fd < 0) {
-    platform::close(source);
-    return commit_result::failed_old_kept;
-  }
-  in_place target(fd);
-  std::string chunk(kWriteBufferSize, '\0');
-  bool read_failed = false;
+// Opens the file at `path`, for writing or for reading, and locks it,
+// waiting up to kLockWaitMilliseconds for another program's lock. Gives -1 when
+// it cannot be opened (`missing` set when there is no file of that name) or
+// stays locked (`busy` set).
+int open_locked(const std::string& path, bool for_writing, bool& missing,
+                bool& busy) {
+  std::uint64_t deadline =
+      platform::monotonic_milliseconds() + kLockWaitMilliseconds;
+  missing = false;
+  busy = false;
   for (;;) {
-    std::ptrdiff_t n = platform::read_some(source, chunk.data(), chunk.size());
-    if (n <= 0) {
-      read_failed = n < 0;
-      break;
+    int fd = for_writing ? platform::open_for_writing(path, missing)
+                         : platform::open_regular_file(path);
+    if (fd < 0) return -1;
+    bool late = platform::monotonic_milliseconds() >= deadline;
+    switch (platform::try_lock(fd, for_writing)) {
+      case platform::lock_state::none:
+        return fd;
+      case platform::lock_state::locked:
+        // A save may have renamed a new file over this one while we
+        // waited: then it is that one that counts, opened again.
+        if (late || platform::names_file(path, fd)) return fd;
+        break;
+      case platform::lock_state::busy:
+        if (late) {
+          platform::close(fd);
+          busy = true;
+          return -1;
+        }
+        platform::pause(kLockRetryMilliseconds);
+        break;
     }
-    target.write({chunk.data(), static_cast<std::size_t>(n)});
+    platform::close(fd);
   }
-  platform::close(source);
-  commit_result result = target.commit();
-  return read_failed ? commit_result::failed_old_lost : result;
 }
 
 // Signals that would end the process wait from the making of a temporary
@@ -170,20 +220,24 @@ class held_signals {
   bool held_ = true;
 };
 
-// A new file beside the old one, renamed over it when complete.
+// A new file beside the old one, renamed over it when complete. It holds
+// the old file, locked, from the start to the end.
 class by_rename : public file_replacement {
  public:
-  by_rename(std::string path, bool replacing, std::string temp_path, int fd,
-            held_signals held)
+  by_rename(std::string path, int old_fd, platform::file_identity old,
+            std::string temp_path, int fd, held_signals held)
       : held_(std::move(held)),
         path_(std::move(path)),
-        replacing_(replacing),
+        directory_(path_.substr(0, path_.rfind('/') + 1)),
+        old_fd_(old_fd),
+        old_(std::move(old)),
         temp_path_(std::move(temp_path)),
         file_(fd) {}
   ~by_rename() override {
     // Closed before it is removed, which Windows requires.
     file_.abandon();
     if (!temp_path_.empty()) platform::remove(temp_path_);
+    if (old_fd_ >= 0) platform::close(old_fd_);
     held_.release();
   }
   by_rename(const by_rename&) = delete;
@@ -192,52 +246,116 @@ class by_rename : public file_replacement {
   void write(std::string_view bytes) override { file_.write(bytes); }
 
   commit_result commit() override {
-    if (temp_path_.empty()) return commit_result::failed_old_kept;
-    commit_result result = commit_result::failed_old_kept;
-    if (file_.finish()) {
-      if (platform::replace(temp_path_, path_, replacing_)) {
-        temp_path_.clear();
-        held_.release();
-        return commit_result::written;
-      }
-      // The rename was refused (the file is a mount point, or the directory
-      // lets us create but not replace): the content is written into the
-      // old file instead, as it would have been without a temporary file.
-      result = copy_in_place(temp_path_, path_);
+    if (file_.fd() < 0) return commit_result::failed_old_kept;
+    bool replacing = old_fd_ >= 0;
+    if (!file_.complete()) return dropped(commit_result::failed_old_kept);
+    // An identity that cannot be given is kept by writing in place.
+    if (replacing && !platform::take_identity(file_.fd(), old_)) {
+      return into_old_file();
     }
-    platform::remove(temp_path_);
+    // The content and the identity are on the disk before the rename.
+    if (!file_.sync()) return dropped(commit_result::failed_old_kept);
+    // Another program changed the file meanwhile (a chmod, a new link, an
+    // attribute, another file in its place): writing in place keeps that.
+    if (replacing && !platform::unchanged(path_, old_)) return into_old_file();
+    if (!platform::name_temporary(file_.fd(), directory_, temp_path_)) {
+      return into_old_file();
+    }
+    if (!file_.close()) return dropped(commit_result::failed_old_kept);
+    if (!platform::replace(temp_path_, path_, replacing)) {
+      // The rename was refused (the file is a mount point, or the
+      // directory lets us create but not replace): the content is written
+      // into the old file instead, as it would have been without a
+      // temporary file.
+      int source = platform::open_regular_file(temp_path_);
+      if (source < 0) return dropped(commit_result::failed_old_kept);
+      return copied(source);
+    }
+    temp_path_.clear();
+    // Until the directory is on the disk, a crash may bring back the old
+    // file, or none.
+    bool durable = platform::sync_directory(directory_);
+    held_.release();
+    return durable ? commit_result::written : commit_result::failed_old_lost;
+  }
+
+ private:
+  // Ends the save with `result`: the new content is dropped.
+  commit_result dropped(commit_result result) {
+    file_.abandon();
+    if (!temp_path_.empty()) platform::remove(temp_path_);
     temp_path_.clear();
     held_.release();
     return result;
   }
 
- private:
+  // Writes the complete new content into the old file in place.
+  commit_result into_old_file() {
+    int source = file_.fd();
+    if (!platform::rewind(source))
+      return dropped(commit_result::failed_old_kept);
+    return copied(source);
+  }
+
+  // Copies the open file `source` into the file at the path, in place:
+  // into the old file, locked, while the path still names it.
+  commit_result copied(int source) {
+    std::unique_ptr<in_place> target;
+    if (old_fd_ >= 0 && platform::names_file(path_, old_fd_)) {
+      target = emptied(std::exchange(old_fd_, -1));
+    } else {
+      target = open_in_place(path_);
+    }
+    if (target == nullptr) {
+      if (source != file_.fd()) platform::close(source);
+      return dropped(commit_result::failed_old_kept);
+    }
+    std::string chunk(kWriteBufferSize, '\0');
+    bool read_failed = false;
+    for (;;) {
+      std::ptrdiff_t n =
+          platform::read_some(source, chunk.data(), chunk.size());
+      if (n <= 0) {
+        read_failed = n < 0;
+        break;
+      }
+      target->write({chunk.data(), static_cast<std::size_t>(n)});
+    }
+    if (source != file_.fd()) platform::close(source);
+    commit_result result = target->commit();
+    dropped(result);
+    return read_failed ? commit_result::failed_old_lost : result;
+  }
+
   held_signals held_;
   std::string path_;
-  bool replacing_;
+  std::string directory_;
+  int old_fd_;
+  platform::file_identity old_;
   std::string temp_path_;
   file_writer file_;
 };
 
-// Starts a replacement of `path` by rename; `old_fd` is the old file, or -1
-// when there is none. None when no temporary file can be made or given what
-// the old file has.
+// Starts a replacement of `path` by rename; `old_fd` is the old file,
+// locked, with the identity `old`, or -1 when there is none. None (and
+// `old_fd` left open) when no temporary file can be made or given the old
+// file's flags.
 std::unique_ptr<file_replacement> start_by_rename(const std::string& path,
-                                                  int old_fd) {
+                                                  int old_fd,
+                                                  platform::file_identity old) {
   held_signals held;
   std::string temp_path;
-  int fd = platform::create_temporary(path.substr(0, path.rfind('/') + 1),
-                                      temp_path);
+  std::string directory = path.substr(0, path.rfind('/') + 1);
+  int fd = platform::create_temporary(directory, old_fd < 0, temp_path);
   if (fd < 0) return nullptr;
-  if (old_fd < 0) {
-    platform::give_new_file_mode(fd);
-  } else if (!platform::take_identity(fd, old_fd)) {
+  // Flags that change how the content is stored must come before it.
+  if (old_fd >= 0 && !platform::take_flags(fd, old)) {
     platform::close(fd);
-    platform::remove(temp_path);
+    if (!temp_path.empty()) platform::remove(temp_path);
     return nullptr;
   }
-  return std::make_unique<by_rename>(path, old_fd >= 0, std::move(temp_path),
-                                     fd, std::move(held));
+  return std::make_unique<by_rename>(path, old_fd, std::move(old),
+                                     std::move(temp_path), fd, std::move(held));
 }
 
 class disk_reader : public byte_source {
@@ -263,32 +381,37 @@ class disk : public file_system {
 
   std::unique_ptr<file_replacement> replace_file(
       const std::string& link) override {
+    busy_ = false;
     std::optional<std::string> path = platform::final_path(link);
     if (!path) return nullptr;
     // The file itself must be writable, as it would have to be if it were
     // truncated in place.
     bool missing = false;
-    int old_fd = platform::open_for_writing(*path, missing);
+    int old_fd = open_locked(*path, true, missing, busy_);
     if (old_fd < 0 && !missing) return nullptr;
-    if (old_fd < 0 || platform::may_replace(old_fd)) {
+    platform::file_identity old;
+    if (old_fd < 0 || (platform::may_replace(old_fd) &&
+                       platform::read_identity(old_fd, old))) {
       std::unique_ptr<file_replacement> replacement =
-          start_by_rename(*path, old_fd);
-      if (replacement != nullptr) {
-        if (old_fd >= 0) platform::close(old_fd);
-        return replacement;
-      }
+          start_by_rename(*path, old_fd, std::move(old));
+      if (replacement != nullptr) return replacement;
     }
-    int fd =
+    std::unique_ptr<in_place> file =
         emptied(old_fd >= 0 ? old_fd : platform::create_for_writing(*path));
-    if (fd < 0) return nullptr;
-    return std::make_unique<in_place>(fd);
+    return file;
   }
 
   std::unique_ptr<byte_source> read_file(const std::string& path) override {
-    int fd = platform::open_regular_file(path);
+    bool missing = false;
+    int fd = open_locked(path, false, missing, busy_);
     if (fd < 0) return nullptr;
     return std::make_unique<disk_reader>(fd);
   }
+
+  bool busy() const override { return busy_; }
+
+ private:
+  bool busy_ = false;
 };
 
 }  // namespace

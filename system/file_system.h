@@ -20,7 +20,8 @@ namespace records_app {
 enum class commit_result {
   written,          // the whole new content is in place, on the disk
   failed_old_kept,  // a step failed; the old file is as it was
-  failed_old_lost,  // a step failed after the old content was given up
+  failed_old_lost,  // a step failed after the old content was given up,
+                    // or the new one may not survive a crash
 };
 
 // A new content for one file. A replacement dropped without a commit leaves
@@ -43,16 +44,22 @@ class file_system {
   // The working directory as an absolute path, or none.
   virtual std::optional<std::string> current_directory() = 0;
 
-  // Starts giving the file at `path` a new content. None when it cannot be
+  // Starts giving the file at `path` a new content, which holds the file
+  // against other programs until it is dropped. None when it cannot be
   // written: a directory, a read-only file or a FIFO without a reader of
-  // that name, or no file and no room for one.
+  // that name, no file and no room for one, or a file kept busy.
   virtual std::unique_ptr<file_replacement> replace_file(
       const std::string& path) = 0;
 
   // Opens the regular file at `path` for reading, from its start to its
-  // end. None when there is none, it cannot be read, or it is no regular
-  // file (a directory, a FIFO, a device).
+  // end, held against a save by another program until the reader is
+  // dropped. None when there is none, it cannot be read, it is no regular
+  // file (a directory, a FIFO, a device), or it is kept busy.
   virtual std::unique_ptr<byte_source> read_file(const std::string& path) = 0;
+
+  // True when the last replace_file() or read_file() gave none because
+  // another program kept the file locked for longer than they wait.
+  virtual bool busy() const = 0;
 };
 
 // The real disk.

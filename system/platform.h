@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace records_app::platform {
 
@@ -33,17 +35,83 @@ int create_for_writing(const std::string& path);
 // writing into it would keep: it is a regular file with no other link.
 bool may_replace(int fd);
 
-// Creates a new, empty file in `directory` (which ends in '/') whose name is
-// no longer than "backup.txt", so that a path that fits leaves room for it.
-// Gives its descriptor and sets `path`, or gives -1.
-int create_temporary(const std::string& directory, std::string& path);
+// How taking a lock on a file went.
+enum class lock_state {
+  locked,  // held until the file is closed
+  busy,    // another program holds a lock that excludes this one
+  none,    // the file system has no such locks; the file is used unlocked
+};
 
-// Gives the temporary file `fd` what the file `old_fd` would lose by being
-// replaced: its owner, group and mode. False when that cannot be done.
-bool take_identity(int fd, int old_fd);
+// Tries once to lock the open file `fd` against other programs: exclusive
+// for a save, shared for a read, so that a read never sees half a save
+// and two saves never mix.
+lock_state try_lock(int fd, bool exclusive);
 
-// Gives the temporary file `fd` the mode a newly created file would get.
-void give_new_file_mode(int fd);
+// Milliseconds of a clock that only goes forward, for waiting on a lock.
+std::uint64_t monotonic_milliseconds();
+
+// Sleeps for about `milliseconds`.
+void pause(unsigned milliseconds);
+
+// True when `path` still names the open file `fd`.
+bool names_file(const std::string& path, int fd);
+
+// What a file is besides its content, as a replacement must give it and as
+// a save compares it before the rename: where it is (device and inode),
+// its mode, owner, group and link count, its extended attributes (the
+// ACLs among them) and its inode flags. Windows keeps none of it here.
+struct file_identity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint32_t mode = 0;
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
+  std::uint64_t links = 0;
+  // Name and value of each extended attribute, in the system's order.
+  std::vector<std::pair<std::string, std::string>> attributes;
+  bool has_flags = false;
+  std::uint32_t flags = 0;
+};
+
+// Reads the identity of the open file `fd`. False when any part of it
+// cannot be read (a file system without attributes or flags has none).
+bool read_identity(int fd, file_identity& identity);
+
+// True when the file at `path` is still the file `identity` was read from,
+// unchanged: device, inode, mode, owner, group, links and attributes.
+bool unchanged(const std::string& path, const file_identity& identity);
+
+// Creates a new, empty file for the content that will replace the file at
+// `directory` (which ends in '/') + a name: where the system can, one with
+// no name at all, which nothing can leave behind (`path` is then empty);
+// otherwise one whose name is no longer than "backup.txt", so that a path
+// that fits leaves room for it. With `for_new_file`, it is created as a
+// new file would be (mode 0666 and the umask or the directory's default
+// ACL); otherwise only its owner may use it until it has its identity.
+// Gives its descriptor, open for reading and writing, or -1.
+int create_temporary(const std::string& directory, bool for_new_file,
+                     std::string& path);
+
+// Gives the unnamed temporary file `fd` a name in `directory`, set in
+// `path`; does nothing for a file that has one. False when it cannot.
+bool name_temporary(int fd, const std::string& directory, std::string& path);
+
+// Gives the temporary file `fd`, before anything is written, the inode
+// flags of the old file. False when that cannot be done.
+bool take_flags(int fd, const file_identity& old);
+
+// Gives the temporary file `fd`, after its last write, what the old file
+// would lose by being replaced: its owner, group, extended attributes and
+// last its mode, which a write or a change of owner would clear of its
+// set-ID bits. False when any of it cannot be given.
+bool take_identity(int fd, const file_identity& old);
+
+// The mode of the open file `fd`, for keep_mode(); false when unknown.
+bool read_mode(int fd, std::uint32_t& mode);
+
+// Gives the file `fd`, written in place, the `mode` it had before, where
+// emptying or writing it cleared its set-ID bits.
+void keep_mode(int fd, std::uint32_t mode);
 
 // Puts the file `from` in place of `to`, which exists when `replacing`.
 bool replace(const std::string& from, const std::string& to, bool replacing);
@@ -55,6 +123,13 @@ bool write_all(int fd, std::string_view bytes);
 
 // Flushes the file's content to the disk.
 bool sync(int fd);
+
+// Flushes the directory's entries to the disk, so that a rename in it
+// survives a crash. `directory` ends in '/'.
+bool sync_directory(const std::string& directory);
+
+// Sets the file `fd` back to its start, for reading what was written.
+bool rewind(int fd);
 
 // Starts writing `length` bytes at `offset` of the file to the disk, without
 // waiting; where the system has no such call it does nothing. Only a hint:
@@ -72,8 +147,9 @@ int open_regular_file(const std::string& path);
 // Up to `size` bytes; 0 at the end, -1 on an error.
 std::ptrdiff_t read_some(int fd, char* buffer, std::size_t size);
 
-// While held, a request to end the process (SIGINT, SIGHUP, SIGTERM,
-// SIGQUIT; a console control event on Windows) waits, and takes its usual
+// While held, every request to end the process that can wait (each signal
+// whose default action ends it, but the faults of a bad instruction and
+// SIGKILL; a console control event on Windows) waits, and takes its usual
 // effect once released. Held while a temporary file exists.
 void hold_signals();
 void release_signals();

@@ -2,10 +2,15 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -56,8 +61,25 @@ std::ptrdiff_t read_standard_input(char* buffer, std::size_t size) {
 
 const char* standard_input_error() { return std::strerror(input_error); }
 
+namespace {
+// The errno of the failed write of standard output.
+int output_error = 0;
+}  // namespace
+
 bool write_standard_output(std::string_view bytes) {
-  return platform::write_all(STDOUT_FILENO, bytes);
+  if (platform::write_all(STDOUT_FILENO, bytes)) return true;
+  output_error = errno;
+  return false;
+}
+
+const char* standard_output_error() { return std::strerror(output_error); }
+
+void write_standard_error(std::string_view bytes) {
+  // Standard error may be a pipe whose reader has gone too: the run ends
+  // with its own status all the same.
+  platform::hold_broken_pipe();
+  (void)platform::write_all(STDERR_FILENO, bytes);
+  platform::release_broken_pipe();
 }
 
 namespace platform {
@@ -141,36 +163,262 @@ bool may_replace(int fd) {
   return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
 }
 
-int create_temporary(const std::string& directory, std::string& path) {
-  std::string pattern = directory + ".bkXXXXXX";
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return -1;
-  path = pattern;
-  return fd;
+lock_state try_lock(int fd, bool exclusive) {
+  if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) {
+    return lock_state::locked;
+  }
+  return errno == EWOULDBLOCK || errno == EINTR ? lock_state::busy
+                                                : lock_state::none;
 }
 
-bool take_identity(int fd, int old_fd) {
-  struct stat old_file;
-  struct stat new_file;
-  if (::fstat(old_fd, &old_file) != 0 || ::fstat(fd, &new_file) != 0) {
+std::uint64_t monotonic_milliseconds() {
+  timespec now = {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+         static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+void pause(unsigned milliseconds) {
+  timespec wait = {};
+  wait.tv_sec = static_cast<decltype(wait.tv_sec)>(milliseconds / 1000);
+  wait.tv_nsec =
+      static_cast<decltype(wait.tv_nsec)>(milliseconds % 1000) * 1000000;
+  // A signal that interrupts it only makes the wait shorter.
+  ::nanosleep(&wait, nullptr);
+}
+
+bool names_file(const std::string& path, int fd) {
+  struct stat named;
+  struct stat open_file;
+  return ::stat(path.c_str(), &named) == 0 && ::fstat(fd, &open_file) == 0 &&
+         named.st_dev == open_file.st_dev && named.st_ino == open_file.st_ino;
+}
+
+namespace {
+
+void take_stat(const struct stat& st, file_identity& identity) {
+  identity.device = st.st_dev;
+  identity.inode = st.st_ino;
+  identity.mode = st.st_mode;
+  identity.owner = st.st_uid;
+  identity.group = st.st_gid;
+  identity.links = st.st_nlink;
+}
+
+// The file's extended attributes, by its descriptor or else its path: a
+// file system without them has none. False when one cannot be read.
+bool read_attributes(int fd, const std::string& path,
+                     std::vector<std::pair<std::string, std::string>>& out) {
+  auto list = [&](char* names, std::size_t size) {
+    return fd >= 0 ? ::flistxattr(fd, names, size)
+                   : ::listxattr(path.c_str(), names, size);
+  };
+  auto get = [&](const char* name, void* value, std::size_t size) {
+    return fd >= 0 ? ::fgetxattr(fd, name, value, size)
+                   : ::getxattr(path.c_str(), name, value, size);
+  };
+  out.clear();
+  std::string names;
+  for (;;) {
+    ssize_t size = list(nullptr, 0);
+    if (size < 0) return errno == ENOTSUP;
+    names.assign(static_cast<std::size_t>(size), '\0');
+    size = list(names.data(), names.size());
+    if (size >= 0) {
+      names.resize(static_cast<std::size_t>(size));
+      break;
+    }
+    // Another attribute came between the two calls.
+    if (errno != ERANGE) return false;
+  }
+  for (std::size_t at = 0; at < names.size();) {
+    std::string name(names.c_str() + at);
+    at += name.size() + 1;
+    std::string value;
+    for (;;) {
+      ssize_t size = get(name.c_str(), nullptr, 0);
+      if (size < 0) return false;
+      value.assign(static_cast<std::size_t>(size), '\0');
+      size = get(name.c_str(), value.data(), value.size());
+      if (size >= 0) {
+        value.resize(static_cast<std::size_t>(size));
+        break;
+      }
+      if (errno != ERANGE) return false;
+    }
+    out.emplace_back(std::move(name), std::move(value));
+  }
+  return true;
+}
+
+// The inode flags (chattr's), where the file system has them.
+bool read_flags(int fd, bool& has_flags, std::uint32_t& flags) {
+  int value = 0;
+  if (::ioctl(fd, FS_IOC_GETFLAGS, &value) == 0) {
+    has_flags = true;
+    flags = static_cast<std::uint32_t>(value);
+    return true;
+  }
+  has_flags = false;
+  return errno == ENOTTY || errno == ENOTSUP || errno == EINVAL ||
+         errno == ENOSYS;
+}
+
+// Random letters for a temporary file's name.
+std::string random_name_part() {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::uint64_t state = 0;
+  timespec now = {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  state = state * 6364136223846793005u + 1442695040888963407u +
+          static_cast<std::uint64_t>(now.tv_nsec) +
+          static_cast<std::uint64_t>(::getpid());
+  std::string part;
+  std::uint64_t bits = state;
+  for (int i = 0; i < 6; ++i) {
+    part += kLetters[bits % (sizeof kLetters - 1)];
+    bits /= sizeof kLetters - 1;
+  }
+  return part;
+}
+
+// A new file of a free name ".bkXXXXXX" in `directory`, created with
+// `mode` and O_EXCL, as mkstemp would but with the mode a new file gets.
+int create_named(const std::string& directory, mode_t mode, std::string& path) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string candidate = directory + ".bk" + random_name_part();
+    int fd = ::open(candidate.c_str(),
+                    O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      path = candidate;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool read_identity(int fd, file_identity& identity) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return false;
+  take_stat(st, identity);
+  return read_attributes(fd, {}, identity.attributes) &&
+         read_flags(fd, identity.has_flags, identity.flags);
+}
+
+bool unchanged(const std::string& path, const file_identity& identity) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  file_identity now;
+  take_stat(st, now);
+  if (now.device != identity.device || now.inode != identity.inode ||
+      now.mode != identity.mode || now.owner != identity.owner ||
+      now.group != identity.group || now.links != identity.links) {
     return false;
   }
+  return read_attributes(-1, path, now.attributes) &&
+         now.attributes == identity.attributes;
+}
+
+int create_temporary(const std::string& directory, bool for_new_file,
+                     std::string& path) {
+  // A new file gets what creating it would give: the umask applies, or the
+  // directory's default ACL, which the kernel gives as it creates it.
+  mode_t mode = for_new_file ? 0666 : 0600;
+  path.clear();
+#ifdef O_TMPFILE
+  int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+  if (fd >= 0) return fd;
+    // Refused by the file system or the kernel: a named file instead.
+#endif
+  return create_named(directory, mode, path);
+}
+
+bool name_temporary(int fd, const std::string& directory, std::string& path) {
+  if (!path.empty()) return true;
+  // Linking an unnamed file by its descriptor takes a privilege; through
+  // /proc it takes none.
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string candidate = directory + ".bk" + random_name_part();
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(),
+                 AT_SYMLINK_FOLLOW) == 0 ||
+        ::linkat(fd, "", AT_FDCWD, candidate.c_str(), AT_EMPTY_PATH) == 0) {
+      path = candidate;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+bool take_flags(int fd, const file_identity& old) {
+  if (!old.has_flags) return true;
+  bool has_flags = false;
+  std::uint32_t flags = 0;
+  if (!read_flags(fd, has_flags, flags)) return false;
+  if (has_flags && flags == old.flags) return true;
+  int value = static_cast<int>(old.flags);
+  if (::ioctl(fd, FS_IOC_SETFLAGS, &value) != 0) return false;
+  // A flag the file system keeps to itself may not have been taken.
+  return read_flags(fd, has_flags, flags) && has_flags && flags == old.flags;
+}
+
+bool take_identity(int fd, const file_identity& old) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return false;
   // Only a change of owner needs the privilege; changing the group to one
-  // of ours does not. The mode comes after, since fchown clears set-ID bits.
-  if ((old_file.st_uid != new_file.st_uid ||
-       old_file.st_gid != new_file.st_gid) &&
-      ::fchown(fd, old_file.st_uid, old_file.st_gid) != 0) {
+  // of ours does not.
+  if ((old.owner != st.st_uid || old.group != st.st_gid) &&
+      ::fchown(fd, old.owner, old.group) != 0) {
     return false;
   }
-  return ::fchmod(fd, old_file.st_mode & 07777) == 0;
+  // The attributes the new file was given as it was made (a default ACL)
+  // go, and the old file's come; one the new file has already (its
+  // security label, say) is left as it is.
+  std::vector<std::pair<std::string, std::string>> now;
+  if (!read_attributes(fd, {}, now)) return false;
+  for (const auto& [name, value] : now) {
+    bool kept = false;
+    for (const auto& attribute : old.attributes) {
+      kept = kept || attribute.first == name;
+    }
+    if (!kept && ::fremovexattr(fd, name.c_str()) != 0) return false;
+  }
+  for (const auto& attribute : old.attributes) {
+    bool same = false;
+    for (const auto& present : now) same = same || present == attribute;
+    if (!same &&
+        ::fsetxattr(fd, attribute.first.c_str(), attribute.second.data(),
+                    attribute.second.size(), 0) != 0) {
+      return false;
+    }
+  }
+  // Last, since writing, fchown and an ACL clear set-ID bits.
+  if (::fchmod(fd, old.mode & 07777) != 0 || ::fstat(fd, &st) != 0) {
+    return false;
+  }
+  return (st.st_mode & 07777) == (old.mode & 07777);
 }
 
-void give_new_file_mode(int fd) {
-  // mkstemp makes the file private; give it the mode a newly created file
-  // would have had. A file system without modes refuses, which is harmless.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  (void)::fchmod(fd, 0666 & ~mask);
+bool read_mode(int fd, std::uint32_t& mode) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return false;
+  mode = st.st_mode;
+  return true;
+}
+
+void keep_mode(int fd, std::uint32_t mode) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      (st.st_mode & 07777) == (mode & 07777)) {
+    return;
+  }
+  // Refused unless the file is ours, as chmod would be.
+  (void)::fchmod(fd, mode & 07777);
 }
 
 bool replace(const std::string& from, const std::string& to,
@@ -184,11 +432,30 @@ bool truncate(int fd) {
   return !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) == 0;
 }
 
+namespace {
+
+// Waits until `fd`, opened without blocking, takes more bytes, or has an
+// error that the next write then gives.
+bool wait_for_room(int fd) {
+  pollfd output = {fd, POLLOUT, 0};
+  for (;;) {
+    if (::poll(&output, 1, -1) >= 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+}  // namespace
+
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
+      // A terminal or pipe left without blocking by another program: its
+      // queue is full, and the write waits as a blocking one would.
+      if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_for_room(fd)) {
+        continue;
+      }
       return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -213,6 +480,17 @@ bool sync(int fd) {
   // EINVAL: the file system cannot sync at all, which is no failed write.
   return ::fsync(fd) == 0 || errno == EINVAL;
 }
+
+bool sync_directory(const std::string& directory) {
+  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A directory we may write in but not read cannot be flushed by us, as a
+  // file system without fsync cannot: that is no failed write.
+  if (fd < 0) return errno == EACCES;
+  bool synced = sync(fd);
+  return ::close(fd) == 0 && synced;
+}
+
+bool rewind(int fd) { return ::lseek(fd, 0, SEEK_SET) == 0; }
 
 bool close(int fd) { return ::close(fd) == 0; }
 
@@ -243,10 +521,15 @@ struct sigaction broken_pipe_before;
 }  // namespace
 
 void hold_signals() {
+  // Every signal whose default action ends the process: all of them, the
+  // real-time ones included, but those that stop, continue or are ignored
+  // by default, those that cannot be blocked, and the faults that a bad
+  // instruction raises, which must not wait.
   sigset_t ending;
-  sigemptyset(&ending);
-  for (int number : {SIGINT, SIGHUP, SIGTERM, SIGQUIT}) {
-    sigaddset(&ending, number);
+  sigfillset(&ending);
+  for (int number : {SIGKILL, SIGSTOP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGCHLD,
+                     SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU, SIGURG, SIGWINCH}) {
+    sigdelset(&ending, number);
   }
   ::sigprocmask(SIG_BLOCK, &ending, &held_before);
 }

@@ -24,7 +24,15 @@ std::ptrdiff_t read_standard_input(char* buffer, std::size_t size);
 const char* standard_input_error();
 
 // Writes all of `bytes` to standard output. False when the write failed.
+// Output opened without blocking is waited for, as input is.
 bool write_standard_output(std::string_view bytes);
+
+// What made the failed write of standard output fail, in words.
+const char* standard_output_error();
+
+// Writes `bytes` to standard error, if it can; a failure there is left
+// unsaid.
+void write_standard_error(std::string_view bytes);
 
 }  // namespace records_app
 

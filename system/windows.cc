@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,28 +67,51 @@ std::ptrdiff_t read_standard_input(char* buffer, std::size_t size) {
   }
 }
 
-const char* standard_input_error() {
+namespace {
+// Why the failed write of standard output failed, as for input.
+DWORD output_system_error = 0;
+int output_error = 0;
+
+// The system's words for `system_error`, or the C runtime's for `error`.
+const char* error_text(DWORD system_error, int error) {
   // The C runtime maps many system errors to EINVAL; the system's own text
   // says more.
   static char text[512];
   DWORD n = 0;
-  if (input_system_error != 0) {
+  if (system_error != 0) {
     n = FormatMessageA(
         FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        input_system_error, 0, text, sizeof text, nullptr);
+        system_error, 0, text, sizeof text, nullptr);
   }
   // The system's text ends in a line end of its own.
   while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' ||
                    text[n - 1] == ' ' || text[n - 1] == '.')) {
     --n;
   }
-  if (n == 0) return std::strerror(input_error);
+  if (n == 0) return std::strerror(error);
   text[n] = '\0';
   return text;
 }
+}  // namespace
 
 bool write_standard_output(std::string_view bytes) {
-  return platform::write_all(1, bytes);
+  SetLastError(ERROR_SUCCESS);
+  if (platform::write_all(1, bytes)) return true;
+  output_system_error = GetLastError();
+  output_error = errno;
+  return false;
+}
+
+const char* standard_input_error() {
+  return error_text(input_system_error, input_error);
+}
+
+const char* standard_output_error() {
+  return error_text(output_system_error, output_error);
+}
+
+void write_standard_error(std::string_view bytes) {
+  (void)platform::write_all(2, bytes);
 }
 
 namespace platform {
@@ -105,17 +129,6 @@ std::optional<std::string> final_path(const std::string& path) {
   // The name itself: a symbolic link on Windows takes a privilege to make,
   // and is not followed here.
   return path;
-}
-
-int open_for_writing(const std::string& path, bool& missing) {
-  int fd = _open(path.c_str(), _O_WRONLY | _O_BINARY);
-  missing = fd < 0 && errno == ENOENT;
-  return fd;
-}
-
-int create_for_writing(const std::string& path) {
-  return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY,
-               _S_IREAD | _S_IWRITE);
 }
 
 namespace {
@@ -142,6 +155,33 @@ std::wstring wide(const std::string& path) {
 
 }  // namespace
 
+int open_for_writing(const std::string& path, bool& missing) {
+  // Shared for deletion too, so that ReplaceFileW can put the new file in
+  // place of this one while a save holds it open and locked.
+  missing = false;
+  std::wstring name = wide(path);
+  HANDLE file =
+      name.empty()
+          ? INVALID_HANDLE_VALUE
+          : CreateFileW(name.c_str(), GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    return -1;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(file),
+                           _O_WRONLY | _O_BINARY);
+  if (fd < 0) CloseHandle(file);
+  return fd;
+}
+
+int create_for_writing(const std::string& path) {
+  return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY,
+               _S_IREAD | _S_IWRITE);
+}
+
 bool may_replace(int fd) {
   BY_HANDLE_FILE_INFORMATION info;
   return is_disk_file(fd) &&
@@ -150,15 +190,16 @@ bool may_replace(int fd) {
          info.nNumberOfLinks == 1;
 }
 
-int create_temporary(const std::string& directory, std::string& path) {
+int create_temporary(const std::string& directory, bool /*for_new_file*/,
+                     std::string& path) {
+  // A new file gets the directory's inherited security as it is created.
   unsigned seed = static_cast<unsigned>(GetCurrentProcessId()) * 7919u +
                   static_cast<unsigned>(GetTickCount());
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     std::string candidate =
         directory + "~bk" + std::to_string((seed + attempt) % 100000u);
-    int fd =
-        _open(candidate.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-              _S_IREAD | _S_IWRITE);
+    int fd = _open(candidate.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY,
+                   _S_IREAD | _S_IWRITE);
     if (fd >= 0) {
       path = candidate;
       return fd;
@@ -168,13 +209,36 @@ int create_temporary(const std::string& directory, std::string& path) {
   return -1;
 }
 
+namespace {
+
+// A pipe set to no-wait mode by another program, whose buffer is full: the
+// write then succeeds with nothing written.
+bool full_no_wait_pipe(int fd) {
+  DWORD state = 0;
+  return GetLastError() == ERROR_SUCCESS &&
+         GetFileType(handle_of(fd)) == FILE_TYPE_PIPE &&
+         GetNamedPipeHandleState(handle_of(fd), &state, nullptr, nullptr,
+                                 nullptr, nullptr, 0) != 0 &&
+         (state & PIPE_NOWAIT) != 0;
+}
+
+}  // namespace
+
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     unsigned int chunk = bytes.size() > kLargestStep
                              ? kLargestStep
                              : static_cast<unsigned int>(bytes.size());
+    SetLastError(ERROR_SUCCESS);
     int n = _write(fd, bytes.data(), chunk);
-    if (n <= 0) return false;
+    if (n <= 0) {
+      // Waits as a blocking pipe would, for its reader to make room.
+      if (full_no_wait_pipe(fd)) {
+        Sleep(1);
+        continue;
+      }
+      return false;
+    }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
@@ -187,14 +251,75 @@ void start_writeback(int /*fd*/, std::uint64_t /*offset*/,
 
 bool close(int fd) { return _close(fd) == 0; }
 
-bool take_identity(int /*fd*/, int /*old_fd*/) {
-  // ReplaceFileW gives the new file the old one's attributes and security.
+lock_state try_lock(int fd, bool exclusive) {
+  OVERLAPPED whole = {};
+  DWORD flags = LOCKFILE_FAIL_IMMEDIATELY;
+  if (exclusive) flags |= LOCKFILE_EXCLUSIVE_LOCK;
+  if (LockFileEx(handle_of(fd), flags, 0, MAXDWORD, MAXDWORD, &whole) != 0) {
+    return lock_state::locked;
+  }
+  return GetLastError() == ERROR_LOCK_VIOLATION ? lock_state::busy
+                                                : lock_state::none;
+}
+
+std::uint64_t monotonic_milliseconds() { return GetTickCount64(); }
+
+void pause(unsigned milliseconds) { Sleep(milliseconds); }
+
+bool names_file(const std::string& path, int fd) {
+  std::wstring name = wide(path);
+  if (name.empty()) return false;
+  HANDLE named = CreateFileW(
+      name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION at_path;
+  BY_HANDLE_FILE_INFORMATION open_file;
+  bool same = GetFileInformationByHandle(named, &at_path) != 0 &&
+              GetFileInformationByHandle(handle_of(fd), &open_file) != 0 &&
+              at_path.dwVolumeSerialNumber == open_file.dwVolumeSerialNumber &&
+              at_path.nFileIndexHigh == open_file.nFileIndexHigh &&
+              at_path.nFileIndexLow == open_file.nFileIndexLow;
+  CloseHandle(named);
+  return same;
+}
+
+bool read_identity(int /*fd*/, file_identity& /*identity*/) {
+  // ReplaceFileW gives the new file the old one's attributes and security
+  // (its ACL included), so there is nothing to read and give here.
   return true;
 }
 
-void give_new_file_mode(int /*fd*/) {
-  // A new file gets the directory's inherited security as it is created.
+bool unchanged(const std::string& /*path*/, const file_identity& /*identity*/) {
+  return true;
 }
+
+bool take_flags(int /*fd*/, const file_identity& /*old*/) { return true; }
+
+bool take_identity(int /*fd*/, const file_identity& /*old*/) {
+  // ReplaceFileW keeps the old file's attributes and ACL on the new one.
+  return true;
+}
+
+bool read_mode(int /*fd*/, std::uint32_t& /*mode*/) { return false; }
+
+void keep_mode(int /*fd*/, std::uint32_t /*mode*/) {}
+
+bool name_temporary(int /*fd*/, const std::string& /*directory*/,
+                    std::string& /*path*/) {
+  // The temporary file has had its name from the start.
+  return true;
+}
+
+bool sync_directory(const std::string& /*directory*/) {
+  // A directory cannot be flushed here. A new file is moved in place with
+  // MOVEFILE_WRITE_THROUGH, which returns once the move is on the disk;
+  // ReplaceFileW has no such flag, and its durability is the file
+  // system's (NTFS journals the change).
+  return true;
+}
+
+bool rewind(int fd) { return _lseeki64(fd, 0, SEEK_SET) == 0; }
 
 bool replace(const std::string& from, const std::string& to, bool replacing) {
   if (replacing) {

@@ -22,6 +22,17 @@ WINDOWS = os.environ.get("STUDENT_RECORDS_WINDOWS", "0") == "1"
 TIMEOUT = 120 if EMULATOR else 30
 
 
+# The start of the reason of a skip for what this machine lacks (as opposed
+# to a case that does not apply to the build); run_module.py then reports
+# the module as skipped.
+UNSUPPORTED = "not supported here: "
+
+
+def unsupported(reason):
+    """Skips the running test or subtest for something this machine lacks."""
+    raise unittest.SkipTest(UNSUPPORTED + reason)
+
+
 def command():
     """The argument list that starts the program."""
     if not PROGRAM:

@@ -138,6 +138,31 @@ class BackUpAndRestoreTest(BackupTest):
             HEADER + "\r\n1,Li,20,M,2000-01-01,Road,123,88.5\r\n"
         ).encode("gbk")})
 
+    @POSIX_ONLY
+    def test_a_backup_keeps_the_mode_of_the_old_file(self):
+        # Set-ID bits included, which writing as a normal user would clear;
+        # whole, or in place for a file with a second link.
+        for mode in (0o640, 0o4755, 0o2770, 0o6700):
+            for linked in (False, True):
+                with self.subTest(mode=oct(mode), second_link=linked):
+                    self.check_mode_kept(mode, linked)
+
+    def check_mode_kept(self, mode, linked):
+        directory = self.temp_dir()
+        path = os.path.join(directory, NAME)
+        write_file(path, "a good backup")
+        if linked:
+            os.link(path, os.path.join(directory, "other.csv"))
+        os.chmod(path, mode)
+        self.session(creat_input([A]) + "backup\n1\nquit\n",
+                     creat_output([A]) + PROMPT + BACKUP_QUESTION
+                     + backed_up(directory) + PROMPT + FAREWELL,
+                     cwd=directory)
+        self.assertEqual(os.stat(path).st_mode & 0o7777, mode)
+        self.assertEqual(read_file(path), (
+            HEADER + "\r\n1,Li,20,M,2000-01-01,Road,123,88.5\r\n"
+        ).encode("gbk"))
+
     def test_empty_list_and_other_answers_touch_no_file(self):
         for records, answer, outcome in (([], "1", EMPTY_LIST),
                                          ([A], "0", ""), ([A], "3", ""),

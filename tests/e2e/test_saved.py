@@ -16,7 +16,7 @@ import unittest
 from harness import (DELETE_WHICH, EMPTY_LIST, FAREWELL, FIRST_PROMPT, PROMPT,
                      SAVE_QUESTION, TIMEOUT, WINDOWS, Record, SessionTest,
                      banner, build_date, command, creat_input, creat_output,
-                     gbk, readable, table, typed)
+                     gbk, readable, table, typed, unsupported)
 
 CANNOT_OPEN = "文件无法打开.\n"
 WRITE_FAILED = "文件写入失败,原有备份未改动.\n"
@@ -174,7 +174,8 @@ class SaveTest(SavedTest):
         for mask, mode_before, owner_before in (
                 (0o022, None, None), (0o077, None, None),
                 (0o077, 0o644, None), (0o002, 0o600, None),
-                (0o022, 0o640, owner), (0o000, 0o4755, owner)):
+                (0o022, 0o640, owner), (0o000, 0o4755, owner),
+                (0o022, 0o2770, owner), (0o022, 0o6755, None)):
             with self.subTest(umask=oct(mask), mode_before=mode_before,
                               owner_before=owner_before):
                 directory = self.temp_dir()
@@ -290,6 +291,14 @@ class KeepTheFileTest(SavedTest):
 FLUSH_DELAY = 2000000
 
 
+def traced_environment():
+    """The environment for the program under strace: LeakSanitizer, in the
+    sanitizer build, cannot run under ptrace, and its leak check is off."""
+    options = os.environ.get("ASAN_OPTIONS", "")
+    return dict(os.environ, ASAN_OPTIONS=(options + ":" if options else "")
+                + "detect_leaks=0")
+
+
 def strace_can_delay():
     """strace is there and may trace a program here (not, say, in a
     container without the right to ptrace)."""
@@ -301,55 +310,237 @@ def strace_can_delay():
         stderr=subprocess.DEVNULL).returncode == 0
 
 
-@unittest.skipIf(WINDOWS, "POSIX signals: wine gives no way to send a "
-                 "console control event into a save")
-class SignalDuringSaveTest(SavedTest):
-    def test_signal_while_the_report_is_flushed(self):
-        # Each signal is sent while the save is inside fsync, held there by
-        # strace: the program dies of it, but only after the temporary file
-        # is renamed, so that one whole report is there and nothing else.
-        if not strace_can_delay():
-            self.skipTest("strace is missing or may not trace here")
-        new = report_file([A, B])
-        cases = [(number, FOREIGN) for number in (
-            signal.SIGINT, signal.SIGHUP, signal.SIGTERM, signal.SIGQUIT)]
-        cases.append((signal.SIGTERM, None))
-        for number, before in cases:
-            with self.subTest(signal=number.name,
-                              file_before=before is not None):
-                directory = self.temp_dir()
-                path = os.path.join(directory, NAME)
-                if before is not None:
-                    write_file(path, before)
-                status = self.save_with_signal(directory, [A, B], number,
-                                               len(new))
-                self.assertEqual(status, -number)
-                self.assertEqual(os.listdir(directory), [NAME])
-                self.assertIn(read_file(path), (before, new))
+# The signals whose default action ends the program and that a save holds
+# back until its rename; the faults of a bad instruction are not among them.
+HELD_SIGNALS = (signal.SIGINT, signal.SIGHUP, signal.SIGTERM, signal.SIGQUIT,
+                signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM,
+                signal.SIGVTALRM, signal.SIGPROF, signal.SIGXCPU,
+                signal.SIGPIPE, signal.SIGSYS, signal.SIGRTMIN + 3)
 
-    def save_with_signal(self, directory, records, number, size):
-        """Saves `records` in `directory` under strace and sends signal
-        `number` once a temporary file holds all `size` bytes of the report.
-        Gives the exit status (-N for death by signal N)."""
+
+def signal_name(number):
+    try:
+        return signal.Signals(number).name
+    except ValueError:
+        return "SIGRTMIN+%d" % (number - signal.SIGRTMIN)
+
+
+class HeldSave:
+    """A save run under strace with each fsync held for FLUSH_DELAY, so that
+    something can be done to it while its new content waits to be flushed.
+    `extra` are more strace arguments; the program's process is `program`
+    once started."""
+
+    def __init__(self, test, directory, records, extra=()):
         typed_in, _ = save_session(records)
 
         def no_core_file():
             resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
-        tracer = subprocess.Popen(
+        self.directory = directory
+        self.tracer = subprocess.Popen(
             ["strace", "-qq", "-o", os.devnull, "-e", "trace=fsync",
-             "-e", "inject=fsync:delay_enter=%d" % FLUSH_DELAY, "--",
-             *command()],
-            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-            stderr=subprocess.PIPE, cwd=directory, preexec_fn=no_core_file)
-        self.addCleanup(lambda: tracer.poll() is None and tracer.kill())
-        tracer.stdin.write(typed(typed_in + "quit\n"))
-        tracer.stdin.close()
-        program = wait_for(lambda: child_running(tracer.pid, command()[-1]))
-        wait_for(lambda: temporary_file_of_size(directory, size))
-        os.kill(program, number)
-        tracer.wait(timeout=TIMEOUT)
-        return tracer.returncode
+             "-e", "inject=fsync:delay_enter=%d:when=1" % FLUSH_DELAY,
+             *extra,
+             "--", *command()],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE, cwd=directory, preexec_fn=no_core_file,
+            env=traced_environment())
+        test.addCleanup(lambda: self.tracer.poll() is None
+                        and self.tracer.kill())
+        self.tracer.stdin.write(typed(typed_in + "quit\n"))
+        self.tracer.stdin.close()
+        self.program = wait_for(
+            lambda: child_running(self.tracer.pid, command()[-1]))
+
+    def wait_until_written(self, size):
+        """Returns once the new content, `size` bytes, is all written."""
+        wait_for(lambda: new_content_of_size(self.program, self.directory,
+                                             size))
+
+    def finish(self):
+        """Waits for the end; gives the exit status (-N for signal N) and
+        the output."""
+        output = self.tracer.stdout.read()
+        self.tracer.wait(timeout=TIMEOUT)
+        return self.tracer.returncode, output
+
+
+def check_strace():
+    """Skips the test where strace is missing or may not trace here."""
+    if not strace_can_delay():
+        unsupported("strace is missing or may not trace here")
+
+
+@unittest.skipIf(WINDOWS, "POSIX signals: wine gives no way to send a "
+                 "console control event into a save")
+class SignalDuringSaveTest(SavedTest):
+    def test_signal_while_the_report_is_flushed(self):
+        # Each signal is sent while the save is inside fsync, held there by
+        # strace: the program dies of it, but only after the new report is
+        # in place, so that it is there whole and nothing else is.
+        check_strace()
+        new = report_file([A, B])
+        cases = [(number, FOREIGN) for number in HELD_SIGNALS]
+        cases.append((signal.SIGTERM, None))
+        for number, before in cases:
+            with self.subTest(signal=signal_name(number),
+                              file_before=before is not None):
+                directory = self.temp_dir()
+                path = os.path.join(directory, NAME)
+                if before is not None:
+                    write_file(path, before)
+                save = HeldSave(self, directory, [A, B])
+                save.wait_until_written(len(new))
+                os.kill(save.program, number)
+                status, _ = save.finish()
+                self.assertEqual(status, -number)
+                self.assertEqual(os.listdir(directory), [NAME])
+                self.assertEqual(read_file(path), new)
+
+    def test_sigkill_while_the_report_is_written_leaves_nothing(self):
+        # SIGKILL cannot wait; the new content has no name yet, so the old
+        # report is all there is, or none.
+        check_strace()
+        new = report_file([A, B])
+        for before in (FOREIGN, None):
+            with self.subTest(file_before=before is not None):
+                directory = self.temp_dir()
+                if not unnamed_files_allowed(directory):
+                    unsupported("no unnamed files (O_TMPFILE) in "
+                                + directory)
+                path = os.path.join(directory, NAME)
+                if before is not None:
+                    write_file(path, before)
+                save = HeldSave(self, directory, [A, B])
+                save.wait_until_written(len(new))
+                os.kill(save.program, signal.SIGKILL)
+                status, _ = save.finish()
+                self.assertEqual(status, -signal.SIGKILL)
+                self.assertEqual(os.listdir(directory),
+                                 [NAME] if before is not None else [])
+                if before is not None:
+                    self.assertEqual(read_file(path), before)
+
+
+@unittest.skipIf(WINDOWS, "strace traces a Linux program")
+class ChangeDuringSaveTest(SavedTest):
+    def test_a_change_made_during_the_save_is_kept(self):
+        # While the new report waits to be flushed, another program changes
+        # the old file: the save then writes into it, and the change stays.
+        check_strace()
+        new = report_file([A, B])
+        changes = {
+            "chmod 600": lambda path: os.chmod(path, 0o600),
+            "a new attribute": lambda path: set_attribute(path),
+            "a second link": lambda path: os.link(
+                path, os.path.join(os.path.dirname(path), "other.txt")),
+        }
+        for case, change in changes.items():
+            with self.subTest(change=case):
+                directory = self.temp_dir()
+                path = os.path.join(directory, NAME)
+                write_file(path, FOREIGN)
+                os.chmod(path, 0o644)
+                save = HeldSave(self, directory, [A, B])
+                save.wait_until_written(len(new))
+                change(path)
+                expected = os.stat(path)
+                attributes = os.listxattr(path)
+                status, output = save.finish()
+                self.assertEqual(status, 0)
+                self.assertTrue(output.endswith(gbk(
+                    saved_line(directory) + PROMPT + FAREWELL)),
+                    readable(output[-300:]))
+                after = os.stat(path)
+                self.assertEqual(read_file(path), new)
+                self.assertEqual((after.st_ino, after.st_mode, after.st_nlink),
+                                 (expected.st_ino, expected.st_mode,
+                                  expected.st_nlink))
+                self.assertEqual(os.listxattr(path), attributes)
+
+    def test_the_directory_is_flushed_after_the_rename(self):
+        # The second fsync is the directory's: it follows the rename, and
+        # when it fails the save does not claim success.
+        check_strace()
+        for exists in (True, False):
+            with self.subTest(file_before=exists):
+                directory = self.temp_dir()
+                path = os.path.join(directory, NAME)
+                if exists:
+                    write_file(path, FOREIGN)
+                log = os.path.join(self.temp_dir(), "trace")
+                typed_in, written = save_session([A])
+                proc = subprocess.run(
+                    ["strace", "-qq", "-o", log,
+                     "-e", "trace=fsync,rename,renameat,renameat2",
+                     "-e", "inject=fsync:error=EIO:when=2", "--", *command()],
+                    input=typed(typed_in + "quit\n"), stdout=subprocess.PIPE,
+                    stderr=subprocess.PIPE, cwd=directory, timeout=TIMEOUT,
+                    env=traced_environment())
+                date = build_date(proc.stdout)
+                self.assertIsNotNone(date, readable(proc.stdout))
+                expected = gbk(banner(date) + written + WRITE_FAILED_IN_PLACE
+                               + PROMPT + FAREWELL)
+                self.assertEqual(readable(proc.stdout), readable(expected))
+                self.assertEqual(proc.returncode, 0, proc.stderr)
+                # The new report is in place, but may not survive a crash.
+                self.assert_only(directory, {NAME: report_file([A])})
+                with open(log) as f:
+                    calls = [line.split("(")[0] for line in f
+                             if "(" in line]
+                self.assertEqual(calls[-3:], ["fsync", "rename", "fsync"],
+                                 calls)
+
+
+    def test_a_file_system_without_unnamed_files_gets_a_named_one(self):
+        # The unnamed file is refused, as by a file system without
+        # O_TMPFILE: a named one takes its place, and is gone afterwards.
+        check_strace()
+        for mode_before in (0o640, None):
+            with self.subTest(mode_before=mode_before):
+                directory = self.temp_dir()
+                path = os.path.join(directory, NAME)
+                if mode_before is not None:
+                    write_file(path, FOREIGN)
+                    os.chmod(path, mode_before)
+                log = os.path.join(self.temp_dir(), "trace")
+                typed_in, written = save_session([A])
+                proc = subprocess.run(
+                    ["strace", "-qq", "-o", log, "-P", directory + "/",
+                     "-e", "trace=openat",
+                     "-e", "inject=openat:error=EOPNOTSUPP:when=1", "--",
+                     *command()],
+                    input=typed(typed_in + "quit\n"), stdout=subprocess.PIPE,
+                    stderr=subprocess.PIPE, cwd=directory, timeout=TIMEOUT,
+                    env=traced_environment(),
+                    preexec_fn=lambda: os.umask(0o022))
+                date = build_date(proc.stdout)
+                self.assertIsNotNone(date, readable(proc.stdout))
+                self.assertEqual(proc.stdout, gbk(
+                    banner(date) + written + saved_line(directory) + PROMPT
+                    + FAREWELL))
+                self.assert_only(directory, {NAME: report_file([A])})
+                self.assertEqual(stat.S_IMODE(os.stat(path).st_mode),
+                                 mode_before or 0o644)
+                with open(log) as f:
+                    self.assertIn("O_TMPFILE", f.readline())
+
+
+def set_attribute(path):
+    try:
+        os.setxattr(path, "user.changed", b"yes")
+    except OSError as error:
+        unsupported("user attributes: %s" % error)
+
+
+def unnamed_files_allowed(directory):
+    """Whether the file system of `directory` makes unnamed files."""
+    try:
+        os.close(os.open(directory, os.O_TMPFILE | os.O_WRONLY, 0o600))
+        return True
+    except OSError:
+        return False
 
 
 def wait_for(find):
@@ -380,14 +571,23 @@ def child_running(pid, program):
     return None
 
 
-def temporary_file_of_size(directory, size):
-    """A file beside backup.txt that holds `size` bytes, if there is one."""
-    for name in os.listdir(directory):
-        if name == NAME:
-            continue
+def new_content_of_size(pid, directory, size):
+    """A file that process `pid` holds open in `directory`, other than
+    backup.txt, and that holds `size` bytes: named or not, the new content
+    of a save. None when there is none yet."""
+    inside = os.path.realpath(directory) + "/"
+    fds = "/proc/%d/fd" % pid
+    try:
+        names = os.listdir(fds)
+    except OSError:
+        return None
+    for fd in names:
         try:
-            if os.stat(os.path.join(directory, name)).st_size == size:
-                return name
+            target = os.readlink(os.path.join(fds, fd))
+            if (target.startswith(inside) and "/" not in target[len(inside):]
+                    and target != inside + NAME
+                    and os.stat(os.path.join(fds, fd)).st_size == size):
+                return target
         except OSError:
             pass
     return None

@@ -38,7 +38,10 @@ class memory_file_system::replacement : public file_replacement {
       return commit_result::failed_old_kept;
     }
     fs_.files[path_] = std::move(content_);
-    return commit_result::written;
+    // Renamed, but perhaps not for good.
+    return fs_.failing_ == file_step::sync_directory
+               ? commit_result::failed_old_lost
+               : commit_result::written;
   }
 
  private:
@@ -76,7 +79,8 @@ class memory_file_system::reader : public byte_source {
 
 std::unique_ptr<file_replacement> memory_file_system::replace_file(
     const std::string& path) {
-  if (failing_ == file_step::open || not_regular.count(path) != 0) {
+  busy_ = held_elsewhere.count(path) != 0;
+  if (busy_ || failing_ == file_step::open || not_regular.count(path) != 0) {
     return nullptr;
   }
   return std::make_unique<replacement>(*this, path);
@@ -84,6 +88,8 @@ std::unique_ptr<file_replacement> memory_file_system::replace_file(
 
 std::unique_ptr<byte_source> memory_file_system::read_file(
     const std::string& path) {
+  busy_ = held_elsewhere.count(path) != 0;
+  if (busy_) return nullptr;
   auto file = files.find(path);
   if (file == files.end() || not_regular.count(path) != 0) return nullptr;
   return std::make_unique<reader>(*this, file->second);

@@ -1,6 +1,8 @@
 // A file system in memory, for the dialogues' tests and the fuzz target. Any
 // one step of a replacement can be made to fail: opening it, its n-th write,
-// the flush to disk, the close, or the rename over the old file.
+// the flush to disk, the close, the rename over the old file, or the flush
+// of the directory after the rename. A file can be kept busy, as another
+// program's lock keeps it.
 
 #ifndef RECORDS_APP_TESTS_SUPPORT_MEMORY_FILE_SYSTEM_H_
 #define RECORDS_APP_TESTS_SUPPORT_MEMORY_FILE_SYSTEM_H_
@@ -16,7 +18,16 @@
 
 namespace records_app::testing {
 
-enum class file_step { none, open, write, flush, close, rename, read };
+enum class file_step {
+  none,
+  open,
+  write,
+  flush,
+  close,
+  rename,
+  sync_directory,
+  read
+};
 
 class memory_file_system : public file_system {
  public:
@@ -28,6 +39,10 @@ class memory_file_system : public file_system {
 
   // Paths that name something other than a regular file.
   std::set<std::string> not_regular;
+
+  // Paths of files that another program holds locked for longer than a
+  // save or a read waits: neither can be had.
+  std::set<std::string> held_elsewhere;
 
   // With true, a replacement truncates the old file and writes into it, as
   // the disk does where a file cannot be replaced whole: a failure then
@@ -49,6 +64,7 @@ class memory_file_system : public file_system {
   std::unique_ptr<file_replacement> replace_file(
       const std::string& path) override;
   std::unique_ptr<byte_source> read_file(const std::string& path) override;
+  bool busy() const override { return busy_; }
 
   // The size of each read a reader gives at most.
   std::size_t read_chunk = 1 << 16;
@@ -60,6 +76,7 @@ class memory_file_system : public file_system {
   file_step failing_ = file_step::none;
   std::size_t nth_ = 0;
   int open_ = 0;
+  bool busy_ = false;
 };
 
 }  // namespace records_app::testing

@@ -191,6 +191,32 @@ TEST(BackUp, AFailedStepKeepsTheOldFileAndSaysSo) {
   }
 }
 
+TEST(BackUp, AFileHeldByAnotherProgramOrNotMadeDurable) {
+  struct {
+    bool held;
+    file_step step;
+    const char* message;
+    const char* left;  // the file afterwards; null for the new content
+  } cases[] = {
+      {true, file_step::none, "文件正被另一个程序使用,请稍后再试.\n",
+       "old backup"},
+      {false, file_step::sync_directory, "文件写入失败,备份文件可能已不完整.\n",
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    memory_file_system files;
+    files.files[kPath] = "old backup";
+    if (c.held) files.held_elsewhere.insert(kPath);
+    files.fail_at(c.step);
+    record_list records = two_records();
+    backup_result r = backup("1", records, files);
+    EXPECT_EQ(r.output, crlf(c.message));
+    EXPECT_EQ(files.files[kPath], c.left ? c.left : kFileOfTwo);
+    EXPECT_EQ(files.open_replacements(), 0);
+  }
+}
+
 TEST(BackUp, NoPathWithoutAWorkingDirectoryOrPast259Bytes) {
   // "/" and 238 letters, then "/students.csv": 252 bytes.
   std::string base = "/" + std::string(238, 'a');
@@ -315,6 +341,22 @@ TEST(Restore, AFileThatCannotBeReadChangesNothing) {
     backup_result r = backup("2 1", records, files);
     EXPECT_EQ(r.output, kCannotOpen) << c.what;
     EXPECT_EQ(numbers_of(records), std::vector<int>{9}) << c.what;
+  }
+}
+
+TEST(Restore, AFileHeldByAnotherProgramChangesNothing) {
+  // Asked before any question, into an empty list or one in use.
+  for (bool in_use : {false, true}) {
+    memory_file_system files;
+    files.files[kPath] = kFileOfTwo;
+    files.held_elsewhere.insert(kPath);
+    record_list records;
+    if (in_use) add(records, 9, "Old", 1.0f);
+    backup_result r = backup("2 1", records, files);
+    EXPECT_EQ(r.end, dialogue_end::done);
+    EXPECT_EQ(r.output, crlf("文件正被另一个程序使用,请稍后再试.\n"));
+    EXPECT_EQ(numbers_of(records),
+              in_use ? std::vector<int>{9} : std::vector<int>{});
   }
 }
 

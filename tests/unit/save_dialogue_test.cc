@@ -125,6 +125,36 @@ TEST(SaveReport, AFailureInPlaceDoesNotClaimTheOldReportIsIntact) {
   EXPECT_EQ(r.output, crlf("文件写入失败,备份文件可能已不完整.\n"));
 }
 
+TEST(SaveReport, AFileHeldByAnotherProgramIsLeftAsItIs) {
+  // Held past the wait for it, whole or in place, with or without a report.
+  for (bool in_place : {false, true}) {
+    for (bool exists : {true, false}) {
+      memory_file_system files;
+      files.in_place = in_place;
+      if (exists) files.files[kPath] = "old report";
+      files.held_elsewhere.insert(kPath);
+      save_result r = save("1", one_record(), files);
+      EXPECT_EQ(r.end, dialogue_end::done);
+      EXPECT_EQ(r.output, crlf("文件正被另一个程序使用,请稍后再试.\n"));
+      ASSERT_EQ(files.files.count(kPath), exists ? 1u : 0u);
+      if (exists) {
+        EXPECT_EQ(files.files[kPath], "old report");
+      }
+    }
+  }
+}
+
+TEST(SaveReport, ARenameNotMadeDurableIsNoSuccess) {
+  // The new report is in place, but a crash may still bring back the old.
+  memory_file_system files;
+  files.files[kPath] = "old report";
+  files.fail_at(file_step::sync_directory);
+  save_result r = save("1", one_record(), files);
+  EXPECT_EQ(r.output, crlf("文件写入失败,备份文件可能已不完整.\n"));
+  EXPECT_EQ(files.files[kPath], kReportOfOneRecord);
+  EXPECT_EQ(files.open_replacements(), 0);
+}
+
 TEST(SaveReport, NoPathWithoutAWorkingDirectoryOrPast259Bytes) {
   // "/" and 238 letters, then "/backup.txt": 250 bytes; each extra letter
   // adds one.
