@@ -268,3 +268,11 @@ void release_broken_pipe() {
 }  // namespace platform
 
 }  // namespace records_app
+
+namespace records_app {
+
+// A terminal's Ctrl+D ends the input where the cursor is, after the last
+// prompt.
+bool input_end_leaves_line_open() { return ::isatty(STDIN_FILENO) == 1; }
+
+}  // namespace records_app
