@@ -1,0 +1,83 @@
+"""The launcher's own options, answered before the program starts (which
+takes none): --help and -h give a usage text, --version and -V the version,
+any other option one line on standard error and status 2.
+
+Usage: launcher_options.py VERSION LAUNCHER [ARG...]: the launcher command
+(the build tree's run_student_records, or wine, cmd /c and the .cmd) is run
+with each case's arguments added. Run by CTest. Exits 77 (skipped) where
+the command cannot be started.
+"""
+
+import subprocess
+import sys
+
+SKIPPED = 77
+WAIT = 120
+
+# (arguments, what standard output holds, status); standard error stays
+# empty unless the status is 2.
+CASES = (
+    (["--version"], "version", 0),
+    (["-V"], "version", 0),
+    (["--help"], "help", 0),
+    (["-h"], "help", 0),
+    (["--bogus"], "", 2),
+    (["-x"], "", 2),
+    (["ignored", "--bogus"], "", 2),
+)
+HELP_WORDS = ("Usage:", "--help", "--version", "backup.txt", "students.csv",
+              "80 columns")
+
+
+class Failure(Exception):
+    pass
+
+
+def check(launcher, version):
+    """Runs every case through the `launcher` command; raises Failure."""
+    for arguments, output, status in CASES:
+        try:
+            result = subprocess.run(launcher + arguments,
+                                    stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, timeout=WAIT)
+        except OSError as error:
+            raise Failure("cannot start %r: %s" % (launcher, error))
+        stdout = result.stdout.decode("utf-8", errors="replace")
+        stderr = result.stderr.decode("utf-8", errors="replace")
+        where = "%r gave status %d, output %r, errors %r" % (
+            arguments, result.returncode, stdout, stderr)
+        if result.returncode != status:
+            raise Failure(where)
+        if output == "version":
+            if stdout.replace("\r\n", "\n") != "student_records %s\n" % version:
+                raise Failure(where)
+        elif output == "help":
+            missing = [word for word in HELP_WORDS if word not in stdout]
+            if missing:
+                raise Failure("%s: no %s" % (where, ", ".join(missing)))
+        elif stdout:
+            raise Failure(where)
+        if status == 2:
+            lines = stderr.splitlines()
+            if len(lines) != 1 or arguments[-1] not in lines[0]:
+                raise Failure("%s: not one line naming the option" % where)
+        elif stderr:
+            raise Failure(where)
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__)
+        return 2
+    try:
+        check(sys.argv[2:], sys.argv[1])
+    except Failure as failure:
+        print("FAILED:", failure)
+        return 1
+    print("ok: --help, -h, --version, -V and unknown options answered")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
