@@ -39,6 +39,18 @@ def typed(text):
     return text.encode("gbk") if isinstance(text, str) else text
 
 
+# The start of the reason of a case skipped because the tests run without
+# the privilege it needs (root, to mount or to act as another user).
+PRIVILEGE_SKIP = "needs privilege this run lacks: "
+
+
+def needs_privilege(test):
+    """Marks a case that needs root: CTest runs it in a test of its own,
+    which counts as skipped where the case cannot run (run_cases.py)."""
+    test.needs_privilege = True
+    return test
+
+
 class Result:
     def __init__(self, stdout, stderr, status):
         self.stdout = stdout
@@ -143,6 +155,10 @@ class SessionTest(unittest.TestCase):
         self.assertEqual(result.stdout, expected)
         self.assertEqual(result.status, status, result.stderr)
         return result
+
+    def skip_unprivileged(self, reason):
+        """Skips a case that cannot run without a privilege, and says so."""
+        self.skipTest(PRIVILEGE_SKIP + reason)
 
     def temp_dir(self):
         """A fresh working directory, removed after the test."""

@@ -1,0 +1,54 @@
+"""Runs the cases of one end-to-end module, as CTest does:
+
+    run_cases.py MODULE               the cases that any user can run
+    run_cases.py MODULE --privileged  those marked @needs_privilege
+
+Exits 1 when a case fails, 77 (skipped, for CTest) when none failed but one
+could not run for lack of privilege, which it says, and 0 otherwise.
+"""
+
+import sys
+import unittest
+
+import harness
+
+SKIPPED = 77
+
+
+def cases(suite):
+    for test in suite:
+        if isinstance(test, unittest.TestSuite):
+            yield from cases(test)
+        else:
+            yield test
+
+
+def marked(case):
+    method = getattr(case, getattr(case, "_testMethodName", ""), None)
+    return getattr(method, "needs_privilege", False)
+
+
+def main():
+    args = sys.argv[1:]
+    privileged = "--privileged" in args
+    names = [a for a in args if a != "--privileged"]
+    if len(names) != 1:
+        print(__doc__)
+        return 2
+    loaded = unittest.defaultTestLoader.loadTestsFromName(names[0])
+    suite = unittest.TestSuite(
+        case for case in cases(loaded) if marked(case) == privileged)
+    result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
+    if not result.wasSuccessful():
+        return 1
+    unprivileged = [(case, reason) for case, reason in result.skipped
+                    if reason.startswith(harness.PRIVILEGE_SKIP)]
+    if unprivileged:
+        for case, reason in unprivileged:
+            print("skipped: %s: %s" % (case.id(), reason))
+        return SKIPPED
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
