@@ -5,13 +5,13 @@
 #include <string>
 
 #include "console/console_reading.h"
+#include "data_file/student_file_reader.h"
+#include "data_file/student_file_writer.h"
 #include "dialogues/dialogue_texts.h"
 #include "dialogues/file_location.h"
 #include "dialogues/file_writing.h"
 #include "output/output_texts.h"
 #include "output/record_table.h"
-#include "data_file/student_file_writer.h"
-#include "data_file/student_file_reader.h"
 
 namespace records_app {
 

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "console/console.h"
+#include "data_file/student_file_reader.h"
+#include "data_file/student_file_writer.h"
 #include "dialogues/backup_dialogue.h"
 #include "dialogues/dialogue_texts.h"
 #include "fuzz/session_model.h"
 #include "fuzz/student_file_model.h"
-#include "data_file/student_file_writer.h"
 #include "records/record_list.h"
-#include "data_file/student_file_reader.h"
 #include "tests/support/memory_file_system.h"
 
 namespace records_app::fuzz {

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogues/backup_dialogue.h"
 #include "data_file/student_file_reader.h"
+#include "dialogues/backup_dialogue.h"
 #include "system/huge_pages.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/replaced_new.h"
