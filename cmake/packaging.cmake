@@ -23,7 +23,6 @@ the backup command backs the records up to students.csv and restores them
 from it in a later run, a file a spreadsheet can open.
 All texts are GBK; the student_records command runs the program under luit
 on a terminal that is not GBK, so that a UTF-8 terminal shows them.")
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_STRIP_FILES ON)
 
