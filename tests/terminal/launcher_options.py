@@ -25,6 +25,9 @@ CASES = (
     (["-x"], "", 2),
     (["ignored", "--bogus"], "", 2),
 )
+# After "--" nothing is an option: the program starts, on an input that
+# ends at once, and writes its banner.
+AFTER_OPTIONS = ["--", "--bogus"]
 HELP_WORDS = ("Usage:", "--help", "--version", "backup.txt", "students.csv",
               "80 columns")
 
@@ -64,6 +67,13 @@ def check(launcher, version):
                 raise Failure("%s: not one line naming the option" % where)
         elif stderr:
             raise Failure(where)
+    result = subprocess.run(launcher + AFTER_OPTIONS, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            timeout=WAIT)
+    if result.returncode != 0 or b"[creat]" not in result.stdout:
+        raise Failure("%r did not start the program: status %d, output %r, "
+                      "errors %r" % (AFTER_OPTIONS, result.returncode,
+                                     result.stdout[:200], result.stderr))
 
 
 def main():
