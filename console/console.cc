@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include "system/short_copy.h"
 #include "system/standard_streams.h"
 
 namespace records_app {
@@ -51,7 +52,7 @@ void console::write_bytes(std::string_view bytes) {
     }
     end = output_.get();
   }
-  copy_short(bytes.data(), bytes.size(), end);
+  copy_short(end, bytes.data(), bytes.size());
   output_size_ += bytes.size();
 }
 

@@ -13,17 +13,9 @@
 #include <vector>
 
 #include "console/text_writer.h"
-#include "system/short_copy.h"
+#include "system/byte_source.h"
 
 namespace records_app {
-
-// Where input bytes come from: standard input, or memory in tests.
-class byte_source {
- public:
-  virtual ~byte_source() = default;
-  // Up to `size` bytes; 0 at the end of the input, -1 on an error.
-  virtual std::ptrdiff_t read_some(char* buffer, std::size_t size) = 0;
-};
 
 // Where output bytes go. False when they could not be delivered.
 class byte_sink {

@@ -1,7 +1,6 @@
 #include "console/console_reading.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -13,6 +12,8 @@
 
 #include "console/reading_texts.h"
 #include "records/decimal_number.h"
+#include "system/byte_scan.h"
+#include "system/short_copy.h"
 
 namespace records_app {
 
@@ -36,36 +37,16 @@ std::size_t space_end(std::string_view chunk) {
 }
 
 // The first whitespace byte of `chunk`, or chunk.size(). Every whitespace
-// byte is below 0x21, and the bytes of a token seldom are, so eight bytes
-// are looked at a time: a word with no byte below 0x21 is passed at once.
-// Made part of each reader (as skip_space is): called for every answer, the
-// call costs about as much as the work.
+// byte is below 0x21, and the bytes of a token seldom are (a control byte
+// below it that is no whitespace belongs to the token). Made part of each
+// reader (as skip_space is): it is called for every answer, and a call
+// would cost about as much as the work.
 [[gnu::always_inline]] inline std::size_t token_end(std::string_view chunk) {
-  std::size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kHighs = 0x8080808080808080;
-    while (i + 8 <= chunk.size()) {
-      std::uint64_t word;
-      std::memcpy(&word, chunk.data() + i, 8);
-      // The lowest flag marks the first byte below 0x21 (a borrow may set
-      // flags above it, never below).
-      std::uint64_t below = (word - kOnes * 0x21) & ~word & kHighs;
-      if (below == 0) {
-        i += 8;
-        continue;
-      }
-      i += static_cast<std::size_t>(std::countr_zero(below)) / 8;
-      if (is_space(chunk[i])) return i;
-      ++i;  // a control byte that belongs to the token
-    }
-  }
-  while (i < chunk.size() && !is_space(chunk[i])) ++i;
-  return i;
+  const char* begin = chunk.data();
+  const char* end = find_byte_below<0x21>(begin, begin + chunk.size(),
+                                          [](char c) { return is_space(c); });
+  return static_cast<std::size_t>(end - begin);
 }
-
-constexpr std::array<std::uint64_t, 9> kPowersOfTen = {
-    1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000};
 
 // Skips whitespace, a buffer at a time. False when the input ended before
 // a token.
@@ -96,8 +77,7 @@ void discard_token(console& con) {
 
 void refuse_number(console& con) {
   discard_token(con);
-  static_assert(has_no_line_end(texts::kNotANumber));
-  con.write_plain(texts::kNotANumber);
+  con.write(texts::kNotANumber);
 }
 
 // The fast paths below read a number over the buffered bytes when the whole
@@ -210,7 +190,7 @@ bool read_text(console& con, std::span<char> field) {
     std::string_view chunk = con.buffered();
     std::size_t end = token_end(chunk);
     if (end < chunk.size() && end <= limit) {
-      copy_short(chunk.data(), end, field.data());
+      copy_short(field.data(), chunk.data(), end);
       field[end] = '\0';
       con.advance(end);
       return true;
@@ -231,11 +211,9 @@ bool read_text(console& con, std::span<char> field) {
       field[length] = '\0';
       return true;
     }
-    static_assert(has_no_line_end(texts::kTooLongBefore));
-    static_assert(has_no_line_end(texts::kTooLongAfter));
-    con.write_plain(texts::kTooLongBefore);
-    con.write_plain(std::to_string(limit));
-    con.write_plain(texts::kTooLongAfter);
+    con.write(texts::kTooLongBefore);
+    con.write(std::to_string(limit));
+    con.write(texts::kTooLongAfter);
   }
 }
 

@@ -25,7 +25,22 @@ class text_writer {
 
   virtual ~text_writer() = default;
 
-  void write(std::string_view text);
+  // Inline, so that for a fixed text, as prompts and messages are, the
+  // compiler finds its line end: a text with none, or with one at its end
+  // alone, then costs no more than handing its pieces on.
+  void write(std::string_view text) {
+    std::size_t line_end = text.find('\n');
+    if (line_end == std::string_view::npos) {
+      if (!text.empty()) write_bytes(text);
+      return;
+    }
+    if (line_end + 1 == text.size()) {
+      write_bytes(text.substr(0, line_end));
+      write_bytes("\r\n");
+      return;
+    }
+    write_lines(text);
+  }
 
   // Bytes that hold no line end, handed on as one piece without a scan for
   // one.
@@ -50,6 +65,9 @@ class text_writer {
   virtual char* room(std::size_t size);
 
  private:
+  // Writes a text line by line, each line end as CR LF.
+  void write_lines(std::string_view text);
+
   char scratch_[kLargestPiece];
 };
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <span>
 
 #include "data_file/student_file.h"
+#include "system/byte_scan.h"
 #include "system/short_copy.h"
 
 namespace records_app {
@@ -50,29 +50,10 @@ bool is_special(char c) {
 
 // The first comma, quote or zero byte in [p, end), or end: the bytes that
 // end a text or leave it to the byte-at-a-time reading. All three are below
-// 0x2D, and few bytes of a text are, so eight bytes are looked at a time: a
-// word with no byte below 0x2D is passed at once. The lowest flag marks the
-// first such byte exactly (a borrow may set flags above it, never below).
+// 0x2D, and few bytes of a text are (a blank or another low byte is kept).
 const char* special_byte(const char* p, const char* end) {
   static_assert(kFieldSeparator < 0x2D && kQuote < 0x2D);
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kHighs = 0x8080808080808080;
-    while (end - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, 8);
-      std::uint64_t below = (word - kOnes * 0x2D) & ~word & kHighs;
-      if (below == 0) {
-        p += 8;
-        continue;
-      }
-      p += std::countr_zero(below) / 8;
-      if (is_special(*p)) return p;
-      ++p;  // a blank or another low byte, which a text keeps
-    }
-  }
-  while (p != end && !is_special(*p)) ++p;
-  return p;
+  return find_byte_below<0x2D>(p, end, is_special);
 }
 
 // A text field ended by a comma, copied into `text` (all zero bytes, so
@@ -84,7 +65,7 @@ const char* text_field_at(const char* p, const char* end,
   if (stop == end || *stop != kFieldSeparator) return nullptr;
   auto n = static_cast<std::size_t>(stop - p);
   if (n >= text.size()) return nullptr;
-  copy_short(p, n, text.data());
+  copy_short(text.data(), p, n);
   return stop + 1;
 }
 

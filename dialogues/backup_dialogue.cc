@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/console_reading.h"
 #include "data_file/student_file_reader.h"
@@ -10,6 +11,7 @@
 #include "dialogues/dialogue_texts.h"
 #include "dialogues/file_location.h"
 #include "dialogues/file_writing.h"
+#include "dialogues/yes_no_question.h"
 #include "output/output_texts.h"
 #include "output/record_table.h"
 
@@ -44,7 +46,7 @@ void report_fault(console& con, const file_fault& fault) {
       con.write(texts::kDamagedFieldCount);
       break;
     case file_fault_kind::field:
-      con.write(texts::kFieldLabels[static_cast<int>(fault.field)]);
+      con.write(texts::texts_of(fault.field).label);
       break;
   }
   con.write(texts::kDamagedAfter);
@@ -57,7 +59,7 @@ read_outcome read_backup(console& con, file_system& files,
                          record_list& restored) {
   std::optional<std::string> path =
       path_in_working_directory(files, texts::kDataFileName);
-  std::unique_ptr<file_reader> file = path ? files.read_file(*path) : nullptr;
+  std::unique_ptr<byte_source> file = path ? files.read_file(*path) : nullptr;
   if (file == nullptr) return read_outcome::cannot_read;
   student_file_reader reader(restored);
   char buffer[kReadSize];
@@ -84,20 +86,6 @@ read_outcome read_backup(console& con, file_system& files,
   return read_outcome::reported;
 }
 
-// Whether the records in use may go: 1 yes, 0 no, any other number asks
-// again. None when the input ended.
-std::optional<bool> may_replace(console& con) {
-  con.write(texts::kRestoreQuestion);
-  con.write(texts::kRestoreChoices);
-  con.write(texts::kRestorePrompt);
-  for (;;) {
-    std::optional<std::int32_t> answer = read_integer(con);
-    if (!answer) return std::nullopt;
-    if (*answer == 0 || *answer == 1) return *answer == 1;
-    con.write(texts::kRestoreWrongAnswer);
-  }
-}
-
 dialogue_end restore(console& con, record_list& records, file_system& files) {
   record_list restored;
   switch (read_backup(con, files, restored)) {
@@ -109,15 +97,19 @@ dialogue_end restore(console& con, record_list& records, file_system& files) {
     case read_outcome::reported:
       return dialogue_end::done;
   }
+  // The records in use go only when the user agrees.
   if (!records.list_is_empty()) {
-    std::optional<bool> agreed = may_replace(con);
-    if (!agreed) return dialogue_end::input_ended;
-    if (!*agreed) {
-      con.write(texts::kRestoreCancelled);
-      return dialogue_end::done;
+    switch (ask_yes_no(con, texts::kRestoreQuestion)) {
+      case yes_no::yes:
+        break;
+      case yes_no::no:
+        con.write(texts::kRestoreCancelled);
+        return dialogue_end::done;
+      case yes_no::input_ended:
+        return dialogue_end::input_ended;
     }
   }
-  records.replace_records(restored);
+  records = std::move(restored);
   con.write(texts::kRestoredBefore);
   con.write(std::to_string(records.size()));
   con.write(texts::kRestoredAfter);

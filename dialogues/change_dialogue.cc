@@ -39,7 +39,7 @@ dialogue_end change_all(console& con, student_record& record) {
 
 dialogue_end change_fields(console& con, student_record& record) {
   for (;;) {
-    for (std::string_view line : texts::kFieldMenu) con.write(line);
+    write_field_menu(con, texts::kChangeMenuLead);
     std::optional<std::string> word = read_command_word(con);
     if (!word) return dialogue_end::input_ended;
     std::optional<record_field> field = classify_field(*word);
@@ -47,7 +47,7 @@ dialogue_end change_fields(console& con, student_record& record) {
       con.write(texts::kFieldWrong);
       continue;
     }
-    con.write(texts::kNewValuePrompts[static_cast<int>(*field)]);
+    con.write(texts::texts_of(*field).new_value_prompt);
     if (!read_field(con, record, *field)) return dialogue_end::input_ended;
     con.write(texts::kChangeGoOn);
     con.write(texts::kChoicePrompt);

@@ -1,27 +1,23 @@
 #include "dialogues/create_dialogue.h"
 
+#include <cstdint>
 #include <optional>
-#include <string_view>
+#include <utility>
 
 #include "console/console_reading.h"
 #include "dialogues/dialogue_texts.h"
 #include "dialogues/record_form.h"
+#include "dialogues/yes_no_question.h"
 #include "output/record_table.h"
 
 namespace records_app {
 
 namespace {
 
-// Asked once a record: the hint's one line end, at its end, is written as
-// CR LF directly, and the texts go out without a scan for line ends.
+// Asked once a record, the number opening it.
 std::optional<std::int32_t> ask_number(console& con) {
-  constexpr std::string_view kHint = texts::kCreateNumberHint;
-  constexpr std::string_view kHintLine = kHint.substr(0, kHint.size() - 1);
-  static_assert(kHint.ends_with('\n') && has_no_line_end(kHintLine));
-  static_assert(has_no_line_end(texts::kFormPrompts[0]));
-  con.write_plain(kHintLine);
-  con.write_plain("\r\n");
-  con.write_plain(texts::kFormPrompts[0]);
+  con.write(texts::kCreateNumberHint);
+  con.write(texts::texts_of(record_field::number).form_prompt);
   return read_integer(con);
 }
 
@@ -31,7 +27,7 @@ dialogue_end recreate(console& con, record_list& records) {
   if (create_database(con, created) == dialogue_end::input_ended) {
     return dialogue_end::input_ended;
   }
-  records.replace_records(created);
+  records = std::move(created);
   return dialogue_end::done;
 }
 
@@ -39,22 +35,17 @@ dialogue_end recreate(console& con, record_list& records) {
 
 dialogue_end creat_command(console& con, record_list& records) {
   if (records.list_is_empty()) return recreate(con, records);
-  con.write(texts::kRecreateQuestion);
-  con.write(texts::kRecreateChoices);
-  con.write(texts::kRecreatePrompt);
-  for (;;) {
-    std::optional<std::int32_t> answer = read_integer(con);
-    if (!answer) return dialogue_end::input_ended;
-    if (*answer == 0) {
-      con.write(texts::kRecreateCancelled);
-      return dialogue_end::done;
-    }
-    if (*answer == 1) {
+  switch (ask_yes_no(con, texts::kRecreateQuestion)) {
+    case yes_no::yes:
       con.write(texts::kRecreating);
       return recreate(con, records);
-    }
-    con.write(texts::kRecreateWrongAnswer);
+    case yes_no::no:
+      con.write(texts::kRecreateCancelled);
+      return dialogue_end::done;
+    case yes_no::input_ended:
+      break;
   }
+  return dialogue_end::input_ended;
 }
 
 dialogue_end create_database(console& con, record_list& created) {

@@ -6,32 +6,77 @@
 #define RECORDS_APP_DIALOGUES_DIALOGUE_TEXTS_H_
 
 #include <array>
+#include <cstddef>
 #include <string_view>
+
+#include "records/record_field.h"
 
 namespace records_app::texts {
 
-// The entry form's prompts, one a field, in the order asked.
-inline constexpr std::array<std::string_view, 8> kFormPrompts = {
-    "学号->",
-    "姓名->",
-    "年龄->",
-    "性别->",
-    "出生年月[比如1994-11-11]->",
-    "住址->",
-    "电话号码 / 手机号码->",
-    "成绩->",
+// What the dialogues say about one field of a record.
+struct field_texts {
+  // The word that names the field in the field menus, in lower case.
+  std::string_view word;
+  // The entry form's prompt.
+  std::string_view form_prompt;
+  // The field's line of the field menu, after the menu's lead (the first
+  // line) or kMenuIndent (every other line).
+  std::string_view menu_line;
+  // The question for the field's new value in a change.
+  std::string_view new_value_prompt;
+  // The question for the value searched for.
+  std::string_view search_prompt;
+  // The field's name where a data file has a wrong value in it.
+  std::string_view label;
 };
+
+// Every field's texts, in the order of the record: the order the entry form
+// asks them in and the field menu lists them in.
+inline constexpr std::array<field_texts, kFieldCount> kFieldTexts = {{
+    {"number", "学号->", "学号请输入[number].\n", "请输入新的学号->",
+     "请输入要查询的学号->", "学号"},
+    {"name", "姓名->", "姓名请输入[name].\n", "请输入新的姓名->",
+     "请输入要查询的姓名->", "姓名"},
+    {"age", "年龄->", "年龄请输入[age].\n", "请输入新的年龄->",
+     "请输入要查询的年龄->", "年龄"},
+    {"sex", "性别->", "性别请输入[sex].\n", "请输入新的性别->",
+     "请输入要查询的性别->", "性别"},
+    {"birthday", "出生年月[比如1994-11-11]->", "出生年月请输入[birthday].\n",
+     "请输入新的出生日期->", "请输入要查询的出生日期->", "出生年月"},
+    {"address", "住址->", "住址请输入[address]\n", "请输入新的地址->",
+     "请输入要查询的地址->", "住址"},
+    {"phone", "电话号码 / 手机号码->", "电话号码  /  手机号码请输入[phone]\n",
+     "请输入新的电话号码  /  手机号码->",
+     "请输入要查询的电话号码  /  手机号码->", "电话号码"},
+    {"score", "成绩->", "成绩请输入[score]\n", "请输入新的成绩->",
+     "请输入要查询的成绩->", "成绩"},
+}};
+
+inline constexpr const field_texts& texts_of(record_field field) {
+  return kFieldTexts[static_cast<std::size_t>(field)];
+}
+
+// The field menu: the lead, then the fields' lines, the later ones behind an
+// indent as wide as the lead, then kChoicePrompt. The change and the search
+// dialogues give it different leads.
+inline constexpr std::string_view kChangeMenuLead = "需要修改,";
+inline constexpr std::string_view kSearchMenuLead = "需要查询,";
+inline constexpr std::string_view kMenuIndent = "         ";
+
+// A question answered yes or no: the question, then the choices and the
+// prompt, and the message for any other number, after which the prompt is
+// not written again.
+inline constexpr std::string_view kYesNoChoices = "输入1确定,输入0取消\n";
+// The same words as the command prompt.
+inline constexpr std::string_view kYesNoPrompt = "请输入操作指令->";
+inline constexpr std::string_view kYesNoWrongAnswer =
+    "您的输入有误,请重新输入.\n";
 
 // Creating a list.
 inline constexpr std::string_view kRecreateQuestion =
     "是否重新创建数据库?[温馨提示]重新创建数据库,原有数据将会全部消失\n";
-inline constexpr std::string_view kRecreateChoices = "输入1确定,输入0取消\n";
-// The same words as the command prompt.
-inline constexpr std::string_view kRecreatePrompt = "请输入操作指令->";
 inline constexpr std::string_view kRecreateCancelled = "已经取消.\n";
 inline constexpr std::string_view kRecreating = "数据库重新创建.\n";
-inline constexpr std::string_view kRecreateWrongAnswer =
-    "您的输入有误,请重新输入.\n";
 inline constexpr std::string_view kCreateTitle = "创建[学生管理系统]数据库\n";
 inline constexpr std::string_view kCreateNumberHint = "学号:编号为0退出\n";
 inline constexpr std::string_view kCreateCancelled = "已经取消创建数据库\n";
@@ -62,30 +107,6 @@ inline constexpr std::string_view kChangeGoOn =
     "数据更新成功,还需要继续更新数据吗?[是,输入1 / 否,输入0]\n";
 inline constexpr std::string_view kChoicePrompt = "请输入相关操作指令->";
 
-// The question for a field's new value, in the order of the field words.
-inline constexpr std::array<std::string_view, 8> kNewValuePrompts = {
-    "请输入新的学号->",
-    "请输入新的姓名->",
-    "请输入新的年龄->",
-    "请输入新的性别->",
-    "请输入新的出生日期->",
-    "请输入新的地址->",
-    "请输入新的电话号码  /  手机号码->",
-    "请输入新的成绩->",
-};
-
-inline constexpr std::array<std::string_view, 9> kFieldMenu = {
-    "需要修改,学号请输入[number].\n",
-    "         姓名请输入[name].\n",
-    "         年龄请输入[age].\n",
-    "         性别请输入[sex].\n",
-    "         出生年月请输入[birthday].\n",
-    "         住址请输入[address]\n",
-    "         电话号码  /  手机号码请输入[phone]\n",
-    "         成绩请输入[score]\n",
-    kChoicePrompt,
-};
-
 // Deleting a record.
 inline constexpr std::string_view kDeleteWhichNumber = "需要删除哪个学号->";
 inline constexpr std::string_view kDeleteEmptyList =
@@ -93,23 +114,9 @@ inline constexpr std::string_view kDeleteEmptyList =
 inline constexpr std::string_view kDeleteNoSuchRecord =
     "当前数据库并没有这个记录.\n";
 
-// Searching. The menu is this line, then the field menu from its second
-// line on.
+// Searching.
 inline constexpr std::string_view kSearchNeedsList =
     "请先创建数据库,再进行记录查询.\n";
-inline constexpr std::string_view kSearchMenuFirst =
-    "需要查询,学号请输入[number].\n";
-// The question for the value searched for, in the order of the field words.
-inline constexpr std::array<std::string_view, 8> kSearchValuePrompts = {
-    "请输入要查询的学号->",
-    "请输入要查询的姓名->",
-    "请输入要查询的年龄->",
-    "请输入要查询的性别->",
-    "请输入要查询的出生日期->",
-    "请输入要查询的地址->",
-    "请输入要查询的电话号码  /  手机号码->",
-    "请输入要查询的成绩->",
-};
 // The number of records found, in decimal, stands between these two.
 inline constexpr std::string_view kFoundBefore = "共找到";
 inline constexpr std::string_view kFoundAfter = "条记录.\n";
@@ -137,10 +144,7 @@ inline constexpr std::string_view kBackupPrompt = kChoicePrompt;
 inline constexpr std::string_view kDataFileName = "students.csv";
 inline constexpr std::string_view kRestoreQuestion =
     "是否用备份替换当前数据库?[温馨提示]原有数据将会全部消失\n";
-inline constexpr std::string_view kRestoreChoices = kRecreateChoices;
-inline constexpr std::string_view kRestorePrompt = kRecreatePrompt;
 inline constexpr std::string_view kRestoreCancelled = kRecreateCancelled;
-inline constexpr std::string_view kRestoreWrongAnswer = kRecreateWrongAnswer;
 // The number of records restored stands between these two.
 inline constexpr std::string_view kRestoredBefore = "恢复成功,共";
 inline constexpr std::string_view kRestoredAfter = "条记录.\n";
@@ -151,10 +155,6 @@ inline constexpr std::string_view kDamagedBetween = "行的";
 inline constexpr std::string_view kDamagedAfter = "有误,没有恢复任何记录.\n";
 inline constexpr std::string_view kDamagedHeader = "表头";
 inline constexpr std::string_view kDamagedFieldCount = "项数";
-// The wrong field, in the order of the record.
-inline constexpr std::array<std::string_view, 8> kFieldLabels = {
-    "学号", "姓名", "年龄", "性别", "出生年月", "住址", "电话号码", "成绩",
-};
 
 }  // namespace records_app::texts
 

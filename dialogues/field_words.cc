@@ -1,35 +1,22 @@
 #include "dialogues/field_words.h"
 
-#include <array>
-
 #include "console/find_word.h"
+#include "dialogues/dialogue_texts.h"
 
 namespace records_app {
 
-namespace {
-
-struct field_word {
-  std::string_view word;
-  record_field field;
-};
-
-constexpr std::array<field_word, kFieldCount> kFieldWords = {{
-    {"number", record_field::number},
-    {"name", record_field::name},
-    {"age", record_field::age},
-    {"sex", record_field::sex},
-    {"birthday", record_field::birthday},
-    {"address", record_field::address},
-    {"phone", record_field::phone},
-    {"score", record_field::score},
-}};
-
-}  // namespace
+void write_field_menu(console& con, std::string_view lead) {
+  for (const texts::field_texts& field : texts::kFieldTexts) {
+    con.write(&field == texts::kFieldTexts.data() ? lead : texts::kMenuIndent);
+    con.write(field.menu_line);
+  }
+  con.write(texts::kChoicePrompt);
+}
 
 std::optional<record_field> classify_field(std::string_view word) {
-  const field_word* found = find_word(kFieldWords, word);
+  const texts::field_texts* found = find_word(texts::kFieldTexts, word);
   if (found == nullptr) return std::nullopt;
-  return found->field;
+  return static_cast<record_field>(found - texts::kFieldTexts.data());
 }
 
 }  // namespace records_app

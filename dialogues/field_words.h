@@ -1,4 +1,4 @@
-// The words that name a record's fields in the field menus.
+// The field menus, and the words that name a record's fields in them.
 
 #ifndef RECORDS_APP_DIALOGUES_FIELD_WORDS_H_
 #define RECORDS_APP_DIALOGUES_FIELD_WORDS_H_
@@ -6,9 +6,14 @@
 #include <optional>
 #include <string_view>
 
+#include "console/console.h"
 #include "records/record_field.h"
 
 namespace records_app {
+
+// Writes the field menu that `lead` opens: a line for each field, then the
+// prompt for a field word.
+void write_field_menu(console& con, std::string_view lead);
 
 // The field a word as read by read_command_word names, compared whole after
 // lowering 'A' to 'Z'; none for every other word.

@@ -21,9 +21,9 @@ static_assert(
               sizeof(student_record::phone)}) <= kLongestTextField);
 
 // Reads the next answer into the field `Field` of `record`. False when the
-// input ended; the field is then as it was. A form that asks for the fields
-// one after the other calls these directly, with no choice to make at run
-// time.
+// input ended; the field is then as it was. The entry form, which asks for
+// the fields one after the other, calls these directly, with no choice to
+// make at run time.
 template <record_field Field>
 [[nodiscard]] bool read_field_of(console& con, student_record& record) {
   using enum record_field;

@@ -1,7 +1,6 @@
 #include "dialogues/record_form.h"
 
 #include <cstddef>
-#include <string_view>
 #include <utility>
 
 #include "dialogues/dialogue_texts.h"
@@ -13,17 +12,15 @@ namespace {
 
 template <record_field Field>
 bool ask(console& con, student_record& record) {
-  constexpr std::string_view kPrompt =
-      texts::kFormPrompts[static_cast<std::size_t>(Field)];
-  static_assert(has_no_line_end(kPrompt));
-  con.write_plain(kPrompt);
+  con.write(texts::texts_of(Field).form_prompt);
   return read_field_of<Field>(con, record);
 }
 
 // The fields in record order, each asked unless it stands before `first`.
 // Written out, not looped over, so that each field is read by its own
-// operation with no choice left to run time: records are typed in by the
-// thousand, and the choice costs more than the reading.
+// operation and its prompt is a fixed text, whose line end write() finds
+// when the program is compiled: records are typed in by the thousand, and a
+// choice made at run time costs more than the reading.
 template <std::size_t... Fields>
 bool ask_from(console& con, student_record& record, std::size_t first,
               std::index_sequence<Fields...> /*fields*/) {

@@ -18,11 +18,7 @@ namespace {
 // Asks for a field word until one names a field. None when the input ended.
 std::optional<record_field> ask_field(console& con) {
   for (;;) {
-    // The change dialogue's menu but for its first line.
-    con.write(texts::kSearchMenuFirst);
-    for (std::size_t i = 1; i < texts::kFieldMenu.size(); ++i) {
-      con.write(texts::kFieldMenu[i]);
-    }
+    write_field_menu(con, texts::kSearchMenuLead);
     std::optional<std::string> word = read_command_word(con);
     if (!word) return std::nullopt;
     if (std::optional<record_field> field = classify_field(*word)) {
@@ -45,7 +41,7 @@ dialogue_end search_records(console& con, const record_list& records) {
   // The value is read into a record of its own, by the field's own reading
   // operation, and compared field to field.
   student_record wanted;
-  con.write(texts::kSearchValuePrompts[static_cast<int>(*field)]);
+  con.write(texts::texts_of(*field).search_prompt);
   if (!read_field(con, wanted, *field)) return dialogue_end::input_ended;
 
   auto matches = [&](const student_record& r) {

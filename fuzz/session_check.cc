@@ -18,6 +18,7 @@
 #include "fuzz/student_file_model.h"
 #include "output/output_texts.h"
 #include "records/record_list.h"
+#include "system/byte_source.h"
 #include "tests/support/memory_file_system.h"
 
 namespace records_app::fuzz {
@@ -248,7 +249,7 @@ class session_observer {
   void check_question(std::string_view piece) {
     bool question = ends_with(piece, "->") ||
                     piece == line_of(texts::kSaveQuestion) ||
-                    piece == line_of(texts::kRecreateWrongAnswer);
+                    piece == line_of(texts::kYesNoWrongAnswer);
     if (!question || !pair_reads_) return;
     if (asked_ && in_.reads() == reads_at_question_ &&
         last_question_ != texts::kCreateHint) {
@@ -306,8 +307,8 @@ class session_observer {
   // A search names the number of records it finds, which must be those the
   // model finds; its table must list them and no others.
   void follow_search(std::string_view piece) {
-    for (std::string_view prompt : texts::kSearchValuePrompts) {
-      if (piece == prompt) {
+    for (const texts::field_texts& field : texts::kFieldTexts) {
+      if (piece == field.search_prompt) {
         search_ = search_state::asked;
         return;
       }
@@ -498,7 +499,7 @@ class session_observer {
   const record_list& records_;
   const testing::memory_file_system& files_;
   const bool pair_reads_;
-  const std::string choices_ = crlf(texts::kRecreateChoices);
+  const std::string choices_ = crlf(texts::kYesNoChoices);
   std::string transcript_;
   std::vector<std::uint64_t> prompt_digests_;
   std::size_t banner_size_ = 0;

@@ -14,6 +14,7 @@
 #include "fuzz/session_model.h"
 #include "fuzz/student_file_model.h"
 #include "records/record_list.h"
+#include "system/byte_source.h"
 #include "tests/support/memory_file_system.h"
 
 namespace records_app::fuzz {
@@ -174,7 +175,7 @@ void check_restore(std::string_view bytes, const file_verdict& verdict,
         verdict.what == "header" ? std::string(texts::kDamagedHeader)
         : verdict.what == "count"
             ? std::string(texts::kDamagedFieldCount)
-            : std::string(texts::kFieldLabels[std::stoi(verdict.what)]);
+            : std::string(texts::kFieldTexts[std::stoi(verdict.what)].label);
     std::string expected =
         std::string(texts::kDamagedBefore) + std::to_string(verdict.line) +
         std::string(texts::kDamagedBetween) + what + crlf(texts::kDamagedAfter);

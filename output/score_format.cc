@@ -12,19 +12,13 @@
 #include <cstring>
 #include <string>
 
+#include "records/decimal_number.h"
+
 namespace records_app {
 
 namespace {
 
 constexpr int kSignificantDigits = 6;
-
-constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
-  std::array<std::uint64_t, 20> powers{};
-  powers[0] = 1;
-  for (std::size_t i = 1; i < powers.size(); ++i)
-    powers[i] = powers[i - 1] * 10;
-  return powers;
-}();
 
 // An exact non-negative integer in base 10^9, least significant limb first.
 // A float's exact value needs at most 112 decimal digits (13 limbs).
@@ -91,7 +85,8 @@ struct short_text {
 std::size_t leading_digits_of(std::uint64_t n, int point_shift, char* digits,
                               int& decimal_exponent) {
   int count = 1;
-  while (count < 20 && n >= kPowersOfTen[count]) ++count;
+  constexpr auto kPowers = static_cast<int>(kPowersOfTen.size());
+  while (count < kPowers && n >= kPowersOfTen[count]) ++count;
   decimal_exponent = count - 1 - point_shift;
   int known = std::min(count, kSignificantDigits + 1);
   n /= kPowersOfTen[count - known];

@@ -5,7 +5,6 @@
 #define RECORDS_APP_OUTPUT_TABLE_ROW_H_
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +12,7 @@
 
 #include "output/score_format.h"
 #include "records/student_record.h"
+#include "system/byte_scan.h"
 
 namespace records_app {
 
@@ -31,27 +31,12 @@ char* put_padded(char* out, std::int32_t value) {
   return std::max(end, out + Width);
 }
 
-// The length of a text field: its bytes up to the first zero byte. Eight
-// bytes are looked at a time; the values are mostly short.
+// The length of a text field: its bytes up to the first zero byte, the one
+// byte below 1.
 template <std::size_t N>
 std::size_t text_length(const char (&field)[N]) {
-  std::size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kHighs = 0x8080808080808080;
-    for (; i + 8 <= N; i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, field + i, 8);
-      // The lowest flag marks the first zero byte (a borrow may set flags
-      // above it, never below).
-      std::uint64_t zeros = (word - kOnes) & ~word & kHighs;
-      if (zeros != 0) {
-        return i + static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
-      }
-    }
-  }
-  while (i < N && field[i] != '\0') ++i;
-  return i;
+  return static_cast<std::size_t>(
+      find_byte_below<1>(field, field + N, every_byte{}) - field);
 }
 
 // A text field's whole array is copied, zero byte and what follows it

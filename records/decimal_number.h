@@ -4,11 +4,22 @@
 #ifndef RECORDS_APP_RECORDS_DECIMAL_NUMBER_H_
 #define RECORDS_APP_RECORDS_DECIMAL_NUMBER_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace records_app {
+
+// 10^0 to 10^19, every power of ten that a 64-bit unsigned integer holds.
+inline constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
+  powers[0] = 1;
+  for (std::size_t i = 1; i < powers.size(); ++i) {
+    powers[i] = powers[i - 1] * 10;
+  }
+  return powers;
+}();
 
 // A decimal number's significant digits and where its point stands:
 // value = 0.d1d2d3... * 10^point. More digits than a float could ever need

@@ -127,16 +127,6 @@ bool record_list::remove_record(std::int32_t number) {
   return true;
 }
 
-void record_list::replace_records(record_list& other) {
-  warmer_.wait();
-  other.warmer_.wait();
-  blocks_.swap(other.blocks_);
-  std::swap(size_, other.size_);
-  other.blocks_.clear();
-  other.blocks_.shrink_to_fit();
-  other.size_ = 0;
-}
-
 void record_list::release_spare_blocks() {
   std::size_t needed = size_ == 0 ? 0 : locate(size_ - 1).first + 1;
   if (blocks_.size() <= needed + 1) return;

@@ -87,6 +87,8 @@ class record_list {
   };
 
   record_list() = default;
+  // Takes the records of `other`, which is left empty; the records this
+  // list held before are released.
   record_list(record_list&& other) noexcept { *this = std::move(other); }
   record_list& operator=(record_list&& other) noexcept {
     warmer_.wait();
@@ -114,10 +116,6 @@ class record_list {
   // Removes the first record with `number`; the others keep their order.
   // False when there is none.
   bool remove_record(std::int32_t number);
-
-  // Takes the records of `other`, which is left empty; the earlier records
-  // are released.
-  void replace_records(record_list& other);
 
   const_iterator begin() const { return {this, {0, 0}}; }
   const_iterator end() const { return {this, locate(size_)}; }

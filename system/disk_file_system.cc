@@ -240,7 +240,7 @@ std::unique_ptr<file_replacement> start_by_rename(const std::string& path,
                                      fd, std::move(held));
 }
 
-class disk_reader : public file_reader {
+class disk_reader : public byte_source {
  public:
   explicit disk_reader(int fd) : fd_(fd) {}
   ~disk_reader() override { platform::close(fd_); }
@@ -284,7 +284,7 @@ class disk : public file_system {
     return std::make_unique<in_place>(fd);
   }
 
-  std::unique_ptr<file_reader> read_file(const std::string& path) override {
+  std::unique_ptr<byte_source> read_file(const std::string& path) override {
     int fd = platform::open_regular_file(path);
     if (fd < 0) return nullptr;
     return std::make_unique<disk_reader>(fd);

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "system/byte_source.h"
+
 namespace records_app {
 
 // How a new content for a file ended.
@@ -34,15 +36,6 @@ class file_replacement {
   virtual commit_result commit() = 0;
 };
 
-// A file read from its start to its end.
-class file_reader {
- public:
-  virtual ~file_reader() = default;
-
-  // Up to `size` bytes; 0 at the end of the file, -1 on a read error.
-  virtual std::ptrdiff_t read_some(char* buffer, std::size_t size) = 0;
-};
-
 class file_system {
  public:
   virtual ~file_system() = default;
@@ -56,10 +49,10 @@ class file_system {
   virtual std::unique_ptr<file_replacement> replace_file(
       const std::string& path) = 0;
 
-  // Opens the regular file at `path` for reading. None when there is none,
-  // it cannot be read, or it is no regular file (a directory, a FIFO, a
-  // device).
-  virtual std::unique_ptr<file_reader> read_file(const std::string& path) = 0;
+  // Opens the regular file at `path` for reading, from its start to its
+  // end. None when there is none, it cannot be read, or it is no regular
+  // file (a directory, a FIFO, a device).
+  virtual std::unique_ptr<byte_source> read_file(const std::string& path) = 0;
 };
 
 // The real disk.

@@ -10,11 +10,12 @@
 
 namespace records_app {
 
-// Copies `n` bytes from `in` to `out`, which do not overlap. Most pieces
-// read and written are a few dozen bytes: they are copied in words, the
-// last one overlapping the one before it, which costs less than a call to
-// copy them; only `n` bytes are read and written.
-inline void copy_short(const char* in, std::size_t n, char* out) {
+// Copies `n` bytes from `in` to `out`, which do not overlap, in memcpy's
+// order of arguments. Most pieces read and written are a few dozen bytes:
+// they are copied in words, the last one overlapping the one before it,
+// which costs less than a call to copy them; only `n` bytes are read and
+// written.
+inline void copy_short(char* out, const char* in, std::size_t n) {
   auto copy_word = [in, out](auto word, std::size_t at) {
     std::memcpy(&word, in + at, sizeof word);
     std::memcpy(out + at, &word, sizeof word);

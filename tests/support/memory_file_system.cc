@@ -50,7 +50,7 @@ class memory_file_system::replacement : public file_replacement {
   bool committed_ = false;
 };
 
-class memory_file_system::reader : public file_reader {
+class memory_file_system::reader : public byte_source {
  public:
   // Reads the file as it is in `fs`, without a copy.
   reader(const memory_file_system& fs, const std::string& bytes)
@@ -82,7 +82,7 @@ std::unique_ptr<file_replacement> memory_file_system::replace_file(
   return std::make_unique<replacement>(*this, path);
 }
 
-std::unique_ptr<file_reader> memory_file_system::read_file(
+std::unique_ptr<byte_source> memory_file_system::read_file(
     const std::string& path) {
   auto file = files.find(path);
   if (file == files.end() || not_regular.count(path) != 0) return nullptr;

@@ -48,7 +48,7 @@ class memory_file_system : public file_system {
   std::optional<std::string> current_directory() override { return directory; }
   std::unique_ptr<file_replacement> replace_file(
       const std::string& path) override;
-  std::unique_ptr<file_reader> read_file(const std::string& path) override;
+  std::unique_ptr<byte_source> read_file(const std::string& path) override;
 
   // The size of each read a reader gives at most.
   std::size_t read_chunk = 1 << 16;

@@ -15,6 +15,7 @@
 #include "app/command_loop.h"
 #include "console/console.h"
 #include "records/record_list.h"
+#include "system/byte_source.h"
 #include "system/huge_pages.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/replaced_new.h"

@@ -1,6 +1,7 @@
 #include "records/record_list.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -74,14 +75,14 @@ TEST(RecordList, RemovesFirstMiddleLastAndOnly) {
   }
 }
 
-TEST(RecordList, ReplaceTakesTheOtherListsRecords) {
+TEST(RecordList, MoveAssignmentTakesTheOtherListsRecords) {
   record_list list = list_of({1, 2, 3});
   record_list empty;
-  list.replace_records(empty);
+  list = std::move(empty);
   EXPECT_TRUE(list.list_is_empty());
 
   record_list fresh = list_of({9, 8});
-  list.replace_records(fresh);
+  list = std::move(fresh);
   EXPECT_EQ(numbers(list), (std::vector<std::int32_t>{9, 8}));
   EXPECT_TRUE(fresh.list_is_empty());
 }
@@ -124,11 +125,11 @@ TEST(RecordList, KeepsOrderAcrossBlocksThroughRemovalsAndAppends) {
   EXPECT_EQ(numbers(list), std::vector<std::int32_t>{});
 }
 
-TEST(RecordList, ReplaceGivesBackTheBlocksOfALongList) {
+TEST(RecordList, MoveAssignmentGivesBackTheBlocksOfALongList) {
   record_list list;
   for (std::int32_t n = 1; n <= 30'000; ++n) list.append_record()->number = n;
   record_list fresh = list_of({7});
-  list.replace_records(fresh);
+  list = std::move(fresh);
   EXPECT_EQ(numbers(list), (std::vector<std::int32_t>{7}));
   EXPECT_TRUE(fresh.list_is_empty());
   // The emptied list fills again from its first block.
@@ -162,7 +163,7 @@ TEST(RecordList, MovedOrReplacedWhileTheNextBlockWarms) {
   }
   EXPECT_EQ(numbers(moved), expected);
   record_list fresh = list_of({7});
-  moved.replace_records(fresh);
+  moved = std::move(fresh);
   EXPECT_EQ(numbers(moved), (std::vector<std::int32_t>{7}));
   EXPECT_TRUE(fresh.list_is_empty());
   for (std::int32_t n = 1; n <= kPastHalfABlock; ++n) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "system/byte_source.h"
 
 namespace records_app::testing {
 
