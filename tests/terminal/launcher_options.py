@@ -63,8 +63,10 @@ def check(launcher, version):
             raise Failure(where)
         if status == 2:
             lines = stderr.splitlines()
-            if len(lines) != 1 or arguments[-1] not in lines[0]:
-                raise Failure("%s: not one line naming the option" % where)
+            if (len(lines) != 1 or arguments[-1] not in lines[0]
+                    or lines[0] != lines[0].strip()):
+                raise Failure("%s: not one line naming the option, without "
+                              "blanks at its ends" % where)
         elif stderr:
             raise Failure(where)
     result = subprocess.run(launcher + AFTER_OPTIONS, stdin=subprocess.DEVNULL,
