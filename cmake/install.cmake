@@ -18,8 +18,22 @@ include(GNUInstallDirs)
 
 if(WIN32)
   set(launcher_name run_student_records.cmd)
-  configure_file(launch/run_student_records.cmd.in ${launcher_name}
+  # The .cmd's help has Chinese lines, which cmd reads in code page 936:
+  # the file is written in GBK.
+  configure_file(launch/run_student_records.cmd.in ${launcher_name}.utf-8
     @ONLY NEWLINE_STYLE CRLF)
+  find_program(ICONV_EXECUTABLE iconv)
+  if(NOT ICONV_EXECUTABLE)
+    message(FATAL_ERROR "iconv not found: it writes the .cmd launcher in GBK")
+  endif()
+  execute_process(
+    COMMAND ${ICONV_EXECUTABLE} -f UTF-8 -t GBK
+    INPUT_FILE ${CMAKE_CURRENT_BINARY_DIR}/${launcher_name}.utf-8
+    OUTPUT_FILE ${CMAKE_CURRENT_BINARY_DIR}/${launcher_name}
+    RESULT_VARIABLE iconv_status)
+  if(NOT iconv_status EQUAL 0)
+    message(FATAL_ERROR "iconv could not write ${launcher_name} in GBK")
+  endif()
   install(TARGETS student_records RUNTIME DESTINATION bin)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${launcher_name} DESTINATION bin)
   install(FILES doc/student_records.1 DESTINATION doc)

@@ -2,16 +2,17 @@
 takes none): --help and -h give a usage text, --version and -V the version,
 any other option one line on standard error and status 2.
 
-Usage: launcher_options.py VERSION LAUNCHER [ARG...]: the launcher command
-(the build tree's run_student_records, or wine, cmd /c and the .cmd) is run
-with each case's arguments added. Run by CTest. Exits 77 (skipped) where
-the command cannot be started.
+Usage: launcher_options.py VERSION ENCODING LAUNCHER [ARG...]: the launcher
+command (the build tree's run_student_records, or wine, cmd /c and the
+.cmd) is run with each case's arguments added, in a UTF-8 locale; the help
+must hold its Chinese lines in ENCODING (utf-8 for the shell launcher, gbk
+for the .cmd, which writes in code page 936). Run by CTest.
 """
 
+import os
 import subprocess
 import sys
 
-SKIPPED = 77
 WAIT = 120
 
 # (arguments, what standard output holds, status); standard error stays
@@ -30,20 +31,23 @@ CASES = (
 AFTER_OPTIONS = ["--", "--bogus"]
 HELP_WORDS = ("Usage:", "--help", "--version", "backup.txt", "students.csv",
               "80 columns")
+HELP_CHINESE = ("用法:", "backup 命令备份和恢复的记录")
 
 
 class Failure(Exception):
     pass
 
 
-def check(launcher, version):
+def check(launcher, version, encoding="utf-8"):
     """Runs every case through the `launcher` command; raises Failure."""
+    env = dict(os.environ, LC_ALL="C.UTF-8")
     for arguments, output, status in CASES:
         try:
             result = subprocess.run(launcher + arguments,
                                     stdin=subprocess.DEVNULL,
                                     stdout=subprocess.PIPE,
-                                    stderr=subprocess.PIPE, timeout=WAIT)
+                                    stderr=subprocess.PIPE, timeout=WAIT,
+                                    env=env)
         except OSError as error:
             raise Failure("cannot start %r: %s" % (launcher, error))
         stdout = result.stdout.decode("utf-8", errors="replace")
@@ -57,6 +61,8 @@ def check(launcher, version):
                 raise Failure(where)
         elif output == "help":
             missing = [word for word in HELP_WORDS if word not in stdout]
+            missing += [line for line in HELP_CHINESE
+                        if line.encode(encoding) not in result.stdout]
             if missing:
                 raise Failure("%s: no %s" % (where, ", ".join(missing)))
         elif stdout:
@@ -71,7 +77,7 @@ def check(launcher, version):
             raise Failure(where)
     result = subprocess.run(launcher + AFTER_OPTIONS, stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            timeout=WAIT)
+                            timeout=WAIT, env=env)
     if result.returncode != 0 or b"[creat]" not in result.stdout:
         raise Failure("%r did not start the program: status %d, output %r, "
                       "errors %r" % (AFTER_OPTIONS, result.returncode,
@@ -79,11 +85,11 @@ def check(launcher, version):
 
 
 def main():
-    if len(sys.argv) < 3:
+    if len(sys.argv) < 4:
         print(__doc__)
         return 2
     try:
-        check(sys.argv[2:], sys.argv[1])
+        check(sys.argv[3:], sys.argv[1], sys.argv[2])
     except Failure as failure:
         print("FAILED:", failure)
         return 1
