@@ -3,11 +3,14 @@ the shell writes next starts a line of its own.
 
 The program runs in a tmux pane, its standard input and output the pane's
 terminal, and a marker with its exit status is written after it ends. Ctrl+D
-is pressed at the command prompt and inside a dialogue; the marker must
+is pressed at the command prompt and inside a dialogue, and once more
+through the launcher, which runs the program under luit; the marker must
 stand at the start of the line below the prompt.
 
-Run by CTest with STUDENT_RECORDS set to the program. Exits 77 (skipped)
-where tmux is missing, 1 on a failure, 0 when all is well.
+Run by CTest with STUDENT_RECORDS set to the program and
+STUDENT_RECORDS_LAUNCHER to its launcher. Exits 77 (skipped) where tmux is
+missing, 1 on a failure, 0 when all is well; the launcher's case is left
+out where luit is missing.
 """
 
 import os
@@ -23,16 +26,18 @@ from tmux_pane import Failure, Keys, Pane, check  # noqa: E402
 SKIPPED = 77
 WAIT = 15
 
-# The program writes GBK, which this UTF-8 pane cannot show; the prompts'
-# ASCII ends are enough to tell where the cursor was.
+# Run directly, the program writes GBK, which this UTF-8 pane cannot show;
+# the prompts' ASCII ends are enough to tell where the cursor was.
 COMMAND_PROMPT_END = "[creat] ->"
 NUMBER_PROMPT_END = "->"
 
-# (where Ctrl+D is pressed, what is typed first, the screen's end then, the
-# exit status)
+# (where Ctrl+D is pressed, through the launcher, what is typed first, the
+# screen's end then, the exit status)
 CASES = (
-    ("at the command prompt", [], COMMAND_PROMPT_END, 0),
-    ("inside the creat dialogue", ["creat"], NUMBER_PROMPT_END, 1),
+    ("at the command prompt", False, [], COMMAND_PROMPT_END, 0),
+    ("inside the creat dialogue", False, ["creat"], NUMBER_PROMPT_END, 1),
+    ("through the launcher, at the command prompt", True, [],
+     "请输入操作指令.比如[creat] ->", 0),
 )
 
 
@@ -43,12 +48,13 @@ def run_case(program, typed, prompt_end, status):
         try:
             pane.wait_for("the first prompt",
                           lambda t: t.endswith(COMMAND_PROMPT_END))
+            before = pane.text()
             for answer in typed:
-                before = pane.text()
                 pane.type(answer)
                 pane.wait_for("the answer to %r" % answer,
                               lambda t, b=before: t != b
                               and t.endswith(prompt_end))
+                before = pane.text()
             pane.type(Keys("C-d"))
             pane.wait_for_end()
             # Without the line tmux adds below a pane whose program ended.
@@ -64,6 +70,7 @@ def run_case(program, typed, prompt_end, status):
 
 def main():
     program = os.environ.get("STUDENT_RECORDS", "")
+    launcher = os.environ.get("STUDENT_RECORDS_LAUNCHER", "")
     if not sys.platform.startswith("linux"):
         print("skipped: a Linux terminal test")
         return SKIPPED
@@ -71,9 +78,13 @@ def main():
         print("skipped: %s" % ("tmux missing" if program
                                else "STUDENT_RECORDS is not set"))
         return SKIPPED
-    for name, typed, prompt_end, status in CASES:
+    for name, through_launcher, typed, prompt_end, status in CASES:
+        if through_launcher and not (launcher and shutil.which("luit")):
+            print("left out (no luit, or no launcher given): Ctrl+D", name)
+            continue
         try:
-            run_case(program, typed, prompt_end, status)
+            run_case(launcher if through_launcher else program, typed,
+                     prompt_end, status)
         except Failure as failure:
             print("FAILED (Ctrl+D %s):" % name, failure)
             return 1
