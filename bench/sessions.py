@@ -1,6 +1,6 @@
 """Generates the benchmark's input sessions as GBK bytes.
 
-Three sessions of N records each:
+Four sessions of N records each:
   create:  'creat' with N records and the closing 0, then show, saved
            (answered 1) and quit.
   add:     'creat' with one record and the closing 0, then N-1 'add'
@@ -8,6 +8,8 @@ Three sessions of N records each:
   restore: 'backup' answered 2 and quit, in a working directory whose
            students.csv holds the N records (write_data_file); the restore
            lists the table of what it read.
+  shows:   the restore, then 20 'show' commands and quit: a teacher
+           looking through a class.
 
 Records vary in every field: student numbers of 8 and 10 digits, ASCII and
 GBK names, both spellings of the sex, dates, addresses, 11-digit phone
@@ -18,14 +20,17 @@ session holds. The score is not taken from a pool: record i gets one of the
 10,001 values 0.00 to 100.00 by a fixed scramble of i, so a session of N
 records holds about min(N, 10,001) distinct scores, spread evenly.
 
-Usage: python3 sessions.py create|add|restore N OUTPUT_FILE
+Usage: python3 sessions.py create|add|restore|shows N OUTPUT_FILE
        python3 sessions.py data N STUDENTS_CSV
 """
 
 import random
 import sys
 
-SESSIONS = ("create", "add", "restore")
+SESSIONS = ("create", "add", "restore", "shows")
+# The sessions that read their records from the data file.
+FROM_DATA_FILE = ("restore", "shows")
+SHOWS = 20
 
 # The data file the restore session reads, in the program's own form.
 DATA_FILE = "students.csv"
@@ -128,8 +133,11 @@ def write_session(kind, n, path):
     if n < 1:
         raise ValueError("a session holds at least one record")
     with open(path, "wb") as out:
-        if kind == "restore":
-            out.write(b"backup\n2\nquit\n")
+        if kind in FROM_DATA_FILE:
+            out.write(b"backup\n2\n")
+            if kind == "shows":
+                out.write(b"show\n" * SHOWS)
+            out.write(b"quit\n")
             return
         out.write(b"creat\n")
         if kind == "create":

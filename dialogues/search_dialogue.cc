@@ -8,7 +8,7 @@
 #include "dialogues/dialogue_texts.h"
 #include "dialogues/field_words.h"
 #include "dialogues/read_field.h"
-#include "output/selected_table.h"
+#include "output/record_table.h"
 #include "records/same_value.h"
 
 namespace records_app {

@@ -1,14 +1,40 @@
 #include "output/record_table.h"
 
-#include <optional>
 #include <string>
 
 #include "output/output_texts.h"
-#include "output/row_batches.h"
 #include "output/table_row.h"
-#include "output/table_rows.h"
 
 namespace records_app {
+
+static_assert(kLongestRow + kRowSlack <= text_writer::kLargestPiece);
+
+namespace record_table_internal {
+
+void write_table_top(text_writer& out, table_form form) {
+  out.write(texts::kTableHeader);
+  out.write(texts::kTableRule);
+  if (form == table_form::file) out.write("\n");
+}
+
+void write_table_bottom(text_writer& out) { out.write(texts::kTableRule); }
+
+}  // namespace record_table_internal
+
+void write_row(text_writer& out, const student_record& record) {
+  // The row and its line end, built in place and handed on as two pieces.
+  char* row = out.reserve(kLongestRow + kRowSlack);
+  char* end = put_row(row, record);
+  out.commit(row, end);
+  end[0] = '\r';
+  end[1] = '\n';
+  out.commit(end, end + 2);
+}
+
+void write_rows(text_writer& out, record_list::const_iterator first,
+                std::size_t count) {
+  for (; count != 0; --count, ++first) write_row(out, *first);
+}
 
 std::string record_row(const student_record& record) {
   char row[kLongestRow + kRowSlack];
@@ -21,21 +47,11 @@ void print_record_table(text_writer& out, const record_list& records,
                         table_form form) {
   if (records.list_is_empty()) {
     if (form == table_form::console) out.write(texts::kEmptyList);
-  } else {
-    out.write(texts::kTableHeader);
-    static_assert(has_no_line_end(texts::kTableRule));
-    out.write_plain(texts::kTableRule);
-    if (form == table_form::file) out.write_plain("\r\n");
-    // A long table's rows are formatted by helper threads where the machine
-    // has the processors. Both ways build every row with put_row and hand
-    // the rows on in list order, so the bytes are the same; the threads
-    // only take the formatting off the thread that writes.
-    std::optional<batch_plan> plan = plan_batches(records.size());
-    if (!plan || !write_rows_in_batches(out, records, *plan)) {
-      write_rows(out, records.begin(), records.size());
-    }
-    out.write_plain(texts::kTableRule);
+    return;
   }
+  record_table_internal::write_table_top(out, form);
+  write_rows(out, records.begin(), records.size());
+  record_table_internal::write_table_bottom(out);
 }
 
 }  // namespace records_app

@@ -40,30 +40,12 @@ std::pair<std::size_t, std::size_t> record_list::locate(std::size_t index) {
 }
 
 student_record* record_list::append_record() {
-  // The one place the program meets an allocation failure. Both
-  // allocations come before any change, so that a failure of either leaves
-  // the list as it was.
+  // The block comes before any change, so that a failure leaves the list
+  // as it was.
   auto [block_index, offset] = locate(size_);
   if (block_index == blocks_.size() && add_block() == nullptr) return nullptr;
-  if (block_index >= kGrowingBlocks) {
-    if (offset == 0) {
-      // The block may still be warming: its pages are touched from now on.
-      warmer_.wait();
-    } else if (offset == kLargestBlock / 2 &&
-               block_index + 1 == blocks_.size()) {
-      take_next_block();
-    }
-  }
   ++size_;
   return ::new (blocks_[block_index].get() + offset) student_record();
-}
-
-void record_list::take_next_block() {
-  // Half a block of appends is time enough to make a huge page on another
-  // processor, and the page is taken only by a list that has filled half
-  // of the one before. Without it, nothing is lost: the block is mapped
-  // when the list reaches it, as it always could be.
-  if (student_record* block = add_block()) warmer_.warm(block, kHugePageSize);
 }
 
 student_record* record_list::add_block() {
@@ -129,8 +111,6 @@ bool record_list::remove_record(std::int32_t number) {
 
 void record_list::release_spare_blocks() {
   std::size_t needed = size_ == 0 ? 0 : locate(size_ - 1).first + 1;
-  if (blocks_.size() <= needed + 1) return;
-  warmer_.wait();
   while (blocks_.size() > needed + 1) blocks_.pop_back();
 }
 

@@ -14,11 +14,11 @@
 
 #include "records/student_record.h"
 #include "system/huge_pages.h"
-#include "system/page_warmer.h"
 
 namespace records_app {
 
 class record_list {
+ public:
   // Records live in blocks that are never moved or resized, so a record
   // stays where it is while later records are appended, and no growth
   // copies the list. The first block holds kFirstBlock records and each
@@ -27,10 +27,10 @@ class record_list {
   // nothing but records.
   static constexpr std::size_t kFirstBlock = 16;
   // A block of one huge page (system/huge_pages.h): where the system gives
-  // them, filling a long list takes one page fault for each 9,362 records
-  // instead of one for each 18. 64 bytes of each block are left over; the
-  // last block's unused part of its huge page costs a long list little, and
-  // a list too short for any such block has none.
+  // them, filling a long list takes one page fault for each block instead
+  // of one for each ordinary page. What is left of the huge page past the
+  // last whole record is unused; the last block's unused part costs a long
+  // list little, and a list too short for any such block has none.
   static constexpr std::size_t kLargestBlock =
       kHugePageSize / sizeof(student_record);
   // The blocks before the first of kLargestBlock records.
@@ -40,11 +40,11 @@ class record_list {
     return count;
   }();
 
+  // The records that block `block` holds.
   static constexpr std::size_t block_capacity(std::size_t block) {
     return block < kGrowingBlocks ? kFirstBlock << block : kLargestBlock;
   }
 
- public:
   // Visits the records from first to last.
   class const_iterator {
    public:
@@ -91,8 +91,6 @@ class record_list {
   // list held before are released.
   record_list(record_list&& other) noexcept { *this = std::move(other); }
   record_list& operator=(record_list&& other) noexcept {
-    warmer_.wait();
-    other.warmer_.wait();
     blocks_ = std::move(other.blocks_);
     size_ = std::exchange(other.size_, 0);
     other.blocks_.clear();
@@ -139,19 +137,12 @@ class record_list {
   // allocate each time.
   void release_spare_blocks();
 
-  // Maps the block after the last and has its pages made while the list
-  // fills the last; where it cannot, the list goes on without.
-  void take_next_block();
-
   // Allocates the block after the last, of its size and kind, and gives
   // it; nullptr, with the list as it was, when no memory is left.
   student_record* add_block();
 
   std::vector<block> blocks_;
   std::size_t size_ = 0;
-  // Making the pages of the block after the last, if any. Last, so that it
-  // is over before the blocks are freed.
-  page_warmer warmer_;
 };
 
 }  // namespace records_app

@@ -1,70 +1,40 @@
 #include "system/huge_pages.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/mman.h>
-#endif
+#include <cstring>
+#include <new>
 
-#include <cstdint>
-#include <limits>
+#include "system/platform.h"
 
 namespace records_app {
 
-#ifdef _WIN32
+namespace {
 
-// Windows has no transparent huge pages: its large pages need the "lock
-// pages in memory" privilege, which a user does not hold by default, and are
-// locked in memory as soon as they are allocated. The blocks are ordinary
-// pages, committed now and made on first touch; with no huge page to fit,
-// they need no alignment past the system's own.
-void* map_huge_pages(std::size_t size) noexcept {
-  return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-}
+bool plain_allocation = false;
 
-void unmap_huge_pages(void* pages, std::size_t /*size*/) noexcept {
-  VirtualFree(pages, 0, MEM_RELEASE);
-}
-
-#else
-
-#if !defined(MAP_ANONYMOUS) && defined(MAP_ANON)
-#define MAP_ANONYMOUS MAP_ANON
-#endif
+}  // namespace
 
 void* map_huge_pages(std::size_t size) noexcept {
-  // The system backs a huge page only where a whole aligned one lies in the
-  // mapping, and mmap need align only to an ordinary page (newer Linux
-  // kernels align a large mapping themselves, and then only the tail goes).
-  // One huge page more is mapped, and what lies outside the aligned piece is
-  // given back at once: it was never touched, and the mapping keeps no more
-  // address space or commitment than the block itself.
-  if (size > std::numeric_limits<std::size_t>::max() - kHugePageSize) {
-    return nullptr;
+  if (plain_allocation) {
+    void* pages = ::operator new(size, std::nothrow);
+    if (pages != nullptr) std::memset(pages, 0, size);
+    return pages;
   }
-  std::size_t mapped = size + kHugePageSize;
-  void* start = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (start == MAP_FAILED) return nullptr;
-  char* base = static_cast<char*>(start);
-  std::size_t past = reinterpret_cast<std::uintptr_t>(base) % kHugePageSize;
-  std::size_t lead = past == 0 ? 0 : kHugePageSize - past;
-  char* pages = base + lead;
-  if (lead > 0) ::munmap(base, lead);
-  ::munmap(pages + size, mapped - lead - size);
-#ifdef MADV_HUGEPAGE
-  // Asked for before the first touch, which is when the pages are made.
-  // Only a hint: where huge pages are off, or none is free, the kernel
-  // gives ordinary pages, and the memory is the same.
-  (void)::madvise(pages, size, MADV_HUGEPAGE);
-#endif
-  return pages;
+  return platform::map_huge_pages(size, kHugePageSize);
 }
 
 void unmap_huge_pages(void* pages, std::size_t size) noexcept {
-  ::munmap(pages, size);
+  if (plain_allocation) {
+    ::operator delete(pages);
+  } else {
+    platform::unmap_huge_pages(pages, size);
+  }
 }
 
-#endif
+std::size_t huge_page_alignment() noexcept {
+  return plain_allocation ? __STDCPP_DEFAULT_NEW_ALIGNMENT__
+                          : platform::huge_page_alignment(kHugePageSize);
+}
+
+void use_plain_allocation() noexcept { plain_allocation = true; }
 
 }  // namespace records_app

@@ -2,10 +2,6 @@
 // Touching memory costs a page fault per page; a huge page takes one fault
 // where ordinary pages take 512, and the list of records is most of what the
 // program touches.
-//
-// The two calls are alone in huge_pages.cc, so that a test executable can
-// link its own in their place and make one fail, as the out-of-memory tests
-// do (tests/support/replaced_new.cc).
 
 #ifndef RECORDS_APP_SYSTEM_HUGE_PAGES_H_
 #define RECORDS_APP_SYSTEM_HUGE_PAGES_H_
@@ -18,14 +14,25 @@ namespace records_app {
 // is another size, or it has none, the memory is ordinary pages.
 inline constexpr std::size_t kHugePageSize = std::size_t{2} << 20;
 
-// `size` bytes of zeros, a multiple of kHugePageSize. On a POSIX system they
-// are aligned to kHugePageSize and, where the system takes such a request
-// (Linux's madvise), marked for huge pages; on Windows they are ordinary
-// pages, aligned to those. Gives nullptr when memory has run out.
+// `size` bytes of zeros, a multiple of kHugePageSize, aligned to
+// huge_page_alignment() and, where the system takes such a request, marked
+// for huge pages. Gives nullptr when memory has run out.
 void* map_huge_pages(std::size_t size) noexcept;
 
 // Gives back what map_huge_pages gave, with the size it was asked for.
 void unmap_huge_pages(void* pages, std::size_t size) noexcept;
+
+// What map_huge_pages aligns to: kHugePageSize where the system backs
+// memory with huge pages, its own allocation unit where it has none, and
+// operator new's after use_plain_allocation().
+std::size_t huge_page_alignment() noexcept;
+
+// From this call on, map_huge_pages takes its memory from operator new
+// (nothrow) instead of the system, so that a test that replaces
+// operator new can make it fail like any other allocation. For the rest of
+// the process: called before the first block is mapped, so that every block
+// is given back the way it was taken.
+void use_plain_allocation() noexcept;
 
 }  // namespace records_app
 

@@ -83,6 +83,26 @@ void release_signals();
 void hold_broken_pipe();
 void release_broken_pipe();
 
+// Memory for the large blocks of a long list (system/huge_pages.h).
+
+// `size` bytes of zeros, `size` a multiple of `huge_page`, which is a power
+// of two; aligned to huge_page_alignment(huge_page) and marked for huge
+// pages where the system takes such a request. Gives nullptr when memory
+// has run out.
+void* map_huge_pages(std::size_t size, std::size_t huge_page) noexcept;
+
+// Gives back what map_huge_pages gave, with the size it was asked for.
+void unmap_huge_pages(void* pages, std::size_t size) noexcept;
+
+// What map_huge_pages aligns to: `huge_page`, or the system's own unit
+// where it gives no huge pages to a user.
+std::size_t huge_page_alignment(std::size_t huge_page) noexcept;
+
+// Makes `path` a path as this system writes it: on Windows, where both
+// separators name the same place, every '\\' becomes '/'; elsewhere a
+// backslash is a byte of a name and stays.
+void use_one_separator(std::string& path);
+
 }  // namespace records_app::platform
 
 #endif  // RECORDS_APP_SYSTEM_PLATFORM_H_

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -264,6 +265,48 @@ void hold_broken_pipe() {
 void release_broken_pipe() {
   ::sigaction(SIGPIPE, &broken_pipe_before, nullptr);
 }
+
+#if !defined(MAP_ANONYMOUS) && defined(MAP_ANON)
+#define MAP_ANONYMOUS MAP_ANON
+#endif
+
+void* map_huge_pages(std::size_t size, std::size_t huge_page) noexcept {
+  // The system backs a huge page only where a whole aligned one lies in the
+  // mapping, and mmap need align only to an ordinary page (newer Linux
+  // kernels align a large mapping themselves, and then only the tail goes).
+  // One huge page more is mapped, and what lies outside the aligned piece is
+  // given back at once: it was never touched, and the mapping keeps no more
+  // address space or commitment than the block itself.
+  if (size > static_cast<std::size_t>(-1) - huge_page) return nullptr;
+  std::size_t mapped = size + huge_page;
+  void* start = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (start == MAP_FAILED) return nullptr;
+  char* base = static_cast<char*>(start);
+  std::size_t past = reinterpret_cast<std::uintptr_t>(base) % huge_page;
+  std::size_t lead = past == 0 ? 0 : huge_page - past;
+  char* pages = base + lead;
+  if (lead > 0) ::munmap(base, lead);
+  ::munmap(pages + size, mapped - lead - size);
+#ifdef MADV_HUGEPAGE
+  // Asked for before the first touch, which is when the pages are made.
+  // Only a hint: where huge pages are off, or none is free, the kernel
+  // gives ordinary pages, and the memory is the same.
+  (void)::madvise(pages, size, MADV_HUGEPAGE);
+#endif
+  return pages;
+}
+
+void unmap_huge_pages(void* pages, std::size_t size) noexcept {
+  ::munmap(pages, size);
+}
+
+std::size_t huge_page_alignment(std::size_t huge_page) noexcept {
+  return huge_page;
+}
+
+// A backslash is a byte of a name like any other.
+void use_one_separator(std::string& /*path*/) {}
 
 }  // namespace platform
 

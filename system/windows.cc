@@ -263,6 +263,33 @@ void release_signals() {
 void hold_broken_pipe() {}
 void release_broken_pipe() {}
 
+// Windows has no transparent huge pages: its large pages need the "lock
+// pages in memory" privilege, which a user does not hold by default, and are
+// locked in memory as soon as they are allocated. The blocks are ordinary
+// pages, committed now and made on first touch; with no huge page to fit,
+// they need no alignment past the system's own.
+void* map_huge_pages(std::size_t size, std::size_t /*huge_page*/) noexcept {
+  return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void unmap_huge_pages(void* pages, std::size_t /*size*/) noexcept {
+  VirtualFree(pages, 0, MEM_RELEASE);
+}
+
+std::size_t huge_page_alignment(std::size_t /*huge_page*/) noexcept {
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return info.dwAllocationGranularity;
+}
+
+// Both separators name the same place, so the whole path is written with
+// '/'; the root of a drive, 'C:\', then gives 'C://backup.txt'.
+void use_one_separator(std::string& path) {
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+}
+
 }  // namespace platform
 
 }  // namespace records_app

@@ -2,11 +2,8 @@
 // the console and the data file's reader take) against the exact path over
 // its whole domain: every mantissa from 0 to 2^24 with 0 to 10 digits after
 // the point. Each decimal is read by read_real as typed, then again with
-// "e0" behind it, which sends it down the exact path. It takes a while, so
-// it is no CTest test; run it by hand after changing
-// records/decimal_number.cc or console/console_reading.cc:
-//
-//   build/release/tests/read_real_exhaustive
+// "e0" behind it, which sends it down the exact path. It takes seconds, so
+// it runs as a CTest test with the others.
 //
 // Exit status 0 when every value agrees. The unit tests check a sample.
 

@@ -1,8 +1,10 @@
 // Checks the score column's fast paths against its big-number path for
-// every one of the 2^32 float bit patterns. It takes minutes, so it is no
-// CTest test; run it by hand after changing output/score_format.cc:
+// every one of the 2^32 float bit patterns, on every processor. It takes
+// about a minute where there are many, so its CTest test carries the label
+// `exhaustive`, which the test presets leave out; .ci/run runs it, and so
+// can anyone after changing output/score_format.cc:
 //
-//   build/release/tests/score_format_exhaustive
+//   ctest --test-dir build/release -L exhaustive
 //
 // Exit status 0 when every text agrees. The unit tests check a sample.
 

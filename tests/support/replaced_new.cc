@@ -1,7 +1,6 @@
 #include "tests/support/replaced_new.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "system/huge_pages.h"
@@ -50,15 +49,9 @@ void* allocate(std::size_t size) noexcept {
   std::free(p);
 }
 
-// In place of system/huge_pages.cc, which this executable then does not link.
-// The blocks keep their alignment, though nothing in the tests needs it.
-void* records_app::map_huge_pages(std::size_t size) noexcept {
-  if (records_app::testing::refuses_allocation(size)) return nullptr;
-  void* pages =
-      ::operator new (size, std::align_val_t{kHugePageSize}, std::nothrow);
-  if (pages != nullptr) std::memset(pages, 0, size);
-  return pages;
-}
-void records_app::unmap_huge_pages(void* pages, std::size_t /*size*/) noexcept {
-  ::operator delete (pages, std::align_val_t{kHugePageSize});
-}
+// The blocks of huge pages come from operator new as well, before main
+// maps the first, so that they fail as it does.
+namespace {
+[[maybe_unused]] const bool plain_blocks =
+    (records_app::use_plain_allocation(), true);
+}  // namespace

@@ -187,9 +187,7 @@ TEST(AppendRecord, FailingAllocationLeavesTheListAsItWas) {
 // A long list, filled with every append that reaches for a block of at
 // least `smallest` bytes failing once: each refusal leaves the list as it
 // was, and the same append then works. The larger size is a block in huge
-// pages, which only a long list takes. Halfway through such a block the
-// list maps the next one ahead; that one refused, the append still works,
-// and the block is asked for again when the list reaches it.
+// pages, which only a long list takes.
 TEST(AppendRecord, FailingBlockOfALongListLeavesTheListAsItWas) {
   constexpr int kRecords = 50'000;
   for (std::size_t smallest : {sizeof(student_record), kHugePageSize}) {
@@ -197,7 +195,6 @@ TEST(AppendRecord, FailingBlockOfALongListLeavesTheListAsItWas) {
     record_list list;
     std::vector<int> expected;
     int refusals = 0;
-    int refused_ahead = 0;
     for (int n = 1; n <= kRecords; ++n) {
       student_record* appended;
       bool refused;
@@ -206,9 +203,7 @@ TEST(AppendRecord, FailingBlockOfALongListLeavesTheListAsItWas) {
         appended = list.append_record();
         refused = fails.refused();
       }
-      if (refused && appended != nullptr) {
-        ++refused_ahead;
-      } else if (refused) {
+      if (refused) {
         ++refusals;
         ASSERT_EQ(appended, nullptr) << n;
         ASSERT_EQ(list.size(), expected.size()) << n;
@@ -222,7 +217,6 @@ TEST(AppendRecord, FailingBlockOfALongListLeavesTheListAsItWas) {
     }
     // Eleven megabytes of records take more than one block of each size.
     EXPECT_GE(refusals, 2);
-    EXPECT_GT(refused_ahead, 0);
     EXPECT_EQ(numbers_of(list), expected);
     for (const student_record& r : list) {
       ASSERT_EQ(std::string(r.name), name_of(r.number));

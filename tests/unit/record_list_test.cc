@@ -87,29 +87,51 @@ TEST(RecordList, MoveAssignmentTakesTheOtherListsRecords) {
   EXPECT_TRUE(fresh.list_is_empty());
 }
 
+// The index of the first record of each block, up to the second block of
+// huge pages, from the class's own sizes.
+std::vector<std::int32_t> block_starts() {
+  std::vector<std::int32_t> starts;
+  std::size_t start = 0;
+  for (std::size_t b = 0; b <= record_list::kGrowingBlocks + 1; ++b) {
+    starts.push_back(static_cast<std::int32_t>(start));
+    start += record_list::block_capacity(b);
+  }
+  return starts;
+}
+
 // Records are kept in blocks of growing size, then in blocks of a huge page
-// each: removals (each moves every later record up across the edges) and
-// appends keep the order, and a slot used again holds a zero record.
+// each: removals on both sides of every block edge (each moves every later
+// record up across the edges) and appends keep the order, and a slot used
+// again holds a zero record.
 TEST(RecordList, KeepsOrderAcrossBlocksThroughRemovalsAndAppends) {
+  std::vector<std::int32_t> starts = block_starts();
+  const std::int32_t total = starts.back() + 100;
   record_list list;
   std::vector<std::int32_t> expected;
-  for (std::int32_t n = 1; n <= 50'000; ++n) {
+  for (std::int32_t n = 1; n <= total; ++n) {
     list.append_record()->number = n;
     expected.push_back(n);
   }
-  for (std::int32_t removed : {1, 16, 17, 48, 49, 4000, 12'345, 16'368, 16'369,
-                               25'731, 25'732, 35'000, 50'000}) {
-    EXPECT_TRUE(list.remove_record(removed));
-    std::erase(expected, removed);
+  // Record n stands at index n - 1: the last of a block and the first of
+  // the next, from the last edge back, so that the earlier removals move
+  // nothing across the edges still to come.
+  for (auto edge = starts.rbegin(); edge != starts.rend(); ++edge) {
+    for (std::int32_t removed : {*edge + 1, *edge}) {
+      if (removed == 0) continue;
+      EXPECT_TRUE(list.remove_record(removed)) << removed;
+      std::erase(expected, removed);
+    }
   }
+  EXPECT_TRUE(list.remove_record(total));
+  std::erase(expected, total);
   EXPECT_EQ(numbers(list), expected);
   EXPECT_EQ(list.size(), expected.size());
-  while (list.size() > 15) {
+  while (list.size() > record_list::kFirstBlock - 1) {
     list.remove_last();
     expected.pop_back();
   }
   EXPECT_EQ(numbers(list), expected);
-  for (std::int32_t n = 1; n <= 5'000; ++n) {
+  for (std::int32_t n = 1; n <= starts.back() + 1; ++n) {
     student_record* r = list.append_record();
     ASSERT_NE(r, nullptr);
     ASSERT_EQ(r->number, 0);
@@ -118,8 +140,8 @@ TEST(RecordList, KeepsOrderAcrossBlocksThroughRemovalsAndAppends) {
     expected.push_back(-n);
   }
   EXPECT_EQ(numbers(list), expected);
-  ASSERT_NE(list.find_record(-5'000), nullptr);
-  EXPECT_EQ(list.find_record(-5'000)->number, -5'000);
+  ASSERT_NE(list.find_record(-starts.back()), nullptr);
+  EXPECT_EQ(list.find_record(-starts.back())->number, -starts.back());
   EXPECT_EQ(list.find_record(20), nullptr);  // taken back by remove_last
   while (!list.list_is_empty()) list.remove_last();
   EXPECT_EQ(numbers(list), std::vector<std::int32_t>{});
@@ -138,45 +160,41 @@ TEST(RecordList, MoveAssignmentGivesBackTheBlocksOfALongList) {
   EXPECT_EQ(fresh.find_record(30'000)->number, 30'000);
 }
 
-// Halfway through each large block the list has the next one's pages made
-// by another thread: a list moved, or emptied by a replacement, while that
-// goes on keeps its records, and fills on as before.
-TEST(RecordList, MovedOrReplacedWhileTheNextBlockWarms) {
-  constexpr std::int32_t kPastHalfABlock = 16'368 + 4'682;
-  record_list list;
-  std::vector<std::int32_t> expected;
-  for (std::int32_t n = 1; n <= kPastHalfABlock; ++n) {
-    list.append_record()->number = n;
-    expected.push_back(n);
+// A list filled to either side of each edge of its blocks, moved into a new
+// list or over one that had records, keeps its records and fills on from
+// there; the list moved from is left empty.
+TEST(RecordList, MovedOrReplacedAtEachBlockEdge) {
+  for (std::int32_t start : block_starts()) {
+    for (std::int32_t size : {start - 1, start, start + 1}) {
+      if (size < 0) continue;
+      record_list list;
+      std::vector<std::int32_t> expected;
+      for (std::int32_t n = 1; n <= size; ++n) {
+        list.append_record()->number = n;
+        expected.push_back(n);
+      }
+      record_list moved(std::move(list));
+      EXPECT_TRUE(list.list_is_empty());
+      for (std::int32_t n = 1; n <= 20; ++n) {
+        moved.append_record()->number = -n;
+        expected.push_back(-n);
+      }
+      ASSERT_EQ(numbers(moved), expected) << size;
+      record_list fresh = list_of({7});
+      fresh = std::move(moved);
+      EXPECT_TRUE(moved.list_is_empty());
+      ASSERT_EQ(numbers(fresh), expected) << size;
+      moved = std::move(fresh);
+      moved.append_record()->number = 8;
+      expected.push_back(8);
+      ASSERT_EQ(numbers(moved), expected) << size;
+    }
   }
-  record_list moved(std::move(list));
-  for (std::int32_t n = 1; n <= 10'000; ++n) {
-    moved.append_record()->number = -n;
-    expected.push_back(-n);
-  }
-  EXPECT_EQ(numbers(moved), expected);
-  EXPECT_TRUE(list.list_is_empty());
-  // Past half of the next block: warming again when replaced.
-  for (std::int32_t n = 10'001; n <= 12'000; ++n) {
-    moved.append_record()->number = -n;
-    expected.push_back(-n);
-  }
-  EXPECT_EQ(numbers(moved), expected);
-  record_list fresh = list_of({7});
-  moved = std::move(fresh);
-  EXPECT_EQ(numbers(moved), (std::vector<std::int32_t>{7}));
-  EXPECT_TRUE(fresh.list_is_empty());
-  for (std::int32_t n = 1; n <= kPastHalfABlock; ++n) {
-    fresh.append_record()->number = n;
-  }
-  moved = std::move(fresh);
-  EXPECT_EQ(moved.size(), static_cast<std::size_t>(kPastHalfABlock));
-  EXPECT_EQ(moved.find_record(kPastHalfABlock)->number, kPastHalfABlock);
 }
 
-// The memory of the large blocks: aligned to a huge page, so that the system
-// can back it with them (Windows gives none), all zero and all writable, and
-// apart from the next.
+// The memory of the large blocks: aligned as the system's huge pages need
+// (Windows gives none, and aligns to its own unit), all zero and all
+// writable, and apart from the next.
 TEST(HugePages, AreAlignedZeroAndApart) {
   constexpr std::size_t kSize = 2 * kHugePageSize;
   void* first = map_huge_pages(kSize);
@@ -184,9 +202,8 @@ TEST(HugePages, AreAlignedZeroAndApart) {
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
   for (void* pages : {first, second}) {
-#ifndef _WIN32
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pages) % kHugePageSize, 0u);
-#endif
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pages) % huge_page_alignment(),
+              0u);
     auto* bytes = static_cast<unsigned char*>(pages);
     for (std::size_t i = 0; i < kSize; i += 4096) ASSERT_EQ(bytes[i], 0) << i;
     EXPECT_EQ(bytes[kSize - 1], 0);

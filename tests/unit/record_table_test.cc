@@ -11,7 +11,6 @@
 
 #include "console/console.h"
 #include "console/text_writer.h"
-#include "output/table_rows.h"
 #include "records/record_list.h"
 #include "records/student_record.h"
 #include "tests/support/captured_writer.h"
@@ -196,6 +195,42 @@ TEST(PrintRecordTable, ATableLongerThanTheWritersBuffer) {
   }
   EXPECT_EQ(rows_out.bytes(), rows);
   EXPECT_LE(rows_out.writes(), rows.size() / (1 << 16) + 1);  // buffers full
+}
+
+// A search's table holds the rows of the records it accepts, in list order,
+// built in place like the others; none accepted still gives its frame.
+TEST(PrintSelectedTable, TheAcceptedRowsInListOrder) {
+  record_list list;
+  std::vector<std::string> rows;
+  for (int i = 0; i < 3000; ++i) {
+    fields f = kExample;
+    f.number = i;
+    f.score = static_cast<float>(i) / 4.0f;
+    student_record* r = list.append_record();
+    *r = make(f);
+    std::string row = record_row(*r);
+    row.pop_back();
+    rows.push_back(row + "\r\n");
+  }
+  struct {
+    int every;  // 0: none
+  } cases[] = {{1}, {3}, {1000}, {0}};
+  for (const auto& c : cases) {
+    std::string expected = kHeader + kRule;
+    for (int i = 0; c.every != 0 && i < 3000; i += c.every) {
+      expected += rows[static_cast<std::size_t>(i)];
+    }
+    expected += kRule;
+    testing::memory_source in("");
+    testing::memory_sink out;
+    {
+      console con(in, out);
+      print_selected_table(con, list, [&](const student_record& r) {
+        return c.every != 0 && r.number % c.every == 0;
+      });
+    }
+    EXPECT_EQ(out.bytes(), expected) << c.every;
+  }
 }
 
 }  // namespace
