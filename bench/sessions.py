@@ -1,6 +1,6 @@
 """Generates the benchmark's input sessions as GBK bytes.
 
-Four sessions of N records each:
+Five sessions of N records each:
   create:  'creat' with N records and the closing 0, then show, saved
            (answered 1) and quit.
   add:     'creat' with one record and the closing 0, then N-1 'add'
@@ -10,6 +10,8 @@ Four sessions of N records each:
            lists the table of what it read.
   shows:   the restore, then 20 'show' commands and quit: a teacher
            looking through a class.
+  restore_utf8: the restore, with students.csv as a spreadsheet saves it
+           in UTF-8: the byte-order mark, then the same lines in UTF-8.
 
 Records vary in every field: student numbers of 8 and 10 digits, ASCII and
 GBK names, both spellings of the sex, dates, addresses, 11-digit phone
@@ -20,16 +22,16 @@ session holds. The score is not taken from a pool: record i gets one of the
 10,001 values 0.00 to 100.00 by a fixed scramble of i, so a session of N
 records holds about min(N, 10,001) distinct scores, spread evenly.
 
-Usage: python3 sessions.py create|add|restore|shows N OUTPUT_FILE
-       python3 sessions.py data N STUDENTS_CSV
+Usage: python3 sessions.py create|add|restore|shows|restore_utf8 N OUTPUT_FILE
+       python3 sessions.py data|data_utf8 N STUDENTS_CSV
 """
 
 import random
 import sys
 
-SESSIONS = ("create", "add", "restore", "shows")
+SESSIONS = ("create", "add", "restore", "shows", "restore_utf8")
 # The sessions that read their records from the data file.
-FROM_DATA_FILE = ("restore", "shows")
+FROM_DATA_FILE = ("restore", "shows", "restore_utf8")
 SHOWS = 20
 
 # The data file the restore session reads, in the program's own form.
@@ -150,15 +152,20 @@ def write_session(kind, n, path):
             out.write(b"show\nquit\n")
 
 
-def write_data_file(n, path):
+def write_data_file(n, path, utf8=False):
     """Writes the `n` records of the sessions as a data file: the header,
     then the eight fields of each record separated by commas (no field holds
-    a blank, a comma or a quote), each line ended by CR LF."""
+    a blank, a comma or a quote), each line ended by CR LF. With `utf8`, the
+    same file in UTF-8 after a byte-order mark."""
+    def encoded(data):
+        return data.decode("gbk").encode("utf-8") if utf8 else data
+
     with open(path, "wb") as out:
-        out.write(_DATA_HEADER)
+        out.write(b"\xef\xbb\xbf" + encoded(_DATA_HEADER) if utf8
+                  else _DATA_HEADER)
         batch = []
         for line in record_lines(n):
-            batch.append(b",".join(line.split()) + b"\r\n")
+            batch.append(encoded(b",".join(line.split()) + b"\r\n"))
             if len(batch) >= _BATCH:
                 out.write(b"".join(batch))
                 batch.clear()
@@ -166,8 +173,8 @@ def write_data_file(n, path):
 
 
 def main(argv):
-    if len(argv) == 4 and argv[1] == "data":
-        write_data_file(int(argv[2]), argv[3])
+    if len(argv) == 4 and argv[1] in ("data", "data_utf8"):
+        write_data_file(int(argv[2]), argv[3], utf8=argv[1] == "data_utf8")
         return 0
     if len(argv) != 4 or argv[1] not in SESSIONS:
         sys.stderr.write(__doc__)

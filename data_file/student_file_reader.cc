@@ -104,17 +104,50 @@ bool score_field_at(const char* p, const char* end, float& value) {
   return true;
 }
 
-// The fields of a plain line [p, end) into `r`, which is all zero bytes.
-// False when the line is not plain.
+// The same for a UTF-8 file: the text turned into GBK must be valid, all
+// in GBK and fewer bytes than the array holds, as the byte-at-a-time
+// reading takes it.
+const char* utf8_text_field_at(const char* p, const char* end,
+                               std::span<char> text) {
+  const char* stop = special_byte(p, end);
+  if (stop == end || *stop != kFieldSeparator) return nullptr;
+  std::size_t room = text.size() - 1;
+  if (utf8_text_to_gbk(p, stop, text.data(), room) > room) return nullptr;
+  return stop + 1;
+}
+
+// The fields of a plain line [p, end) into `r`, which is all zero bytes,
+// its texts read by `TextFieldAt`. False when the line is not plain.
+template <const char* (*TextFieldAt)(const char*, const char*, std::span<char>)>
 bool plain_line(const char* p, const char* end, student_record& r) {
   p = integer_field_at(p, end, r.number);
-  if (p != nullptr) p = text_field_at(p, end, r.name);
+  if (p != nullptr) p = TextFieldAt(p, end, std::span<char>(r.name));
   if (p != nullptr) p = integer_field_at(p, end, r.age);
-  if (p != nullptr) p = text_field_at(p, end, r.sex);
-  if (p != nullptr) p = text_field_at(p, end, r.birthday);
-  if (p != nullptr) p = text_field_at(p, end, r.address);
-  if (p != nullptr) p = text_field_at(p, end, r.phone);
+  if (p != nullptr) p = TextFieldAt(p, end, std::span<char>(r.sex));
+  if (p != nullptr) p = TextFieldAt(p, end, std::span<char>(r.birthday));
+  if (p != nullptr) p = TextFieldAt(p, end, std::span<char>(r.address));
+  if (p != nullptr) p = TextFieldAt(p, end, std::span<char>(r.phone));
   return p != nullptr && score_field_at(p, end, r.score);
+}
+
+// The header's labels are its own line's fields.
+constexpr bool header_is_the_labels() {
+  std::string_view rest = kStudentFileHeader;
+  for (std::size_t i = 0; i < kGbkLabels.size(); ++i) {
+    if (!rest.starts_with(kGbkLabels[i])) return false;
+    rest.remove_prefix(kGbkLabels[i].size());
+    if (i + 1 == kGbkLabels.size()) break;
+    if (!rest.starts_with(kFieldSeparator)) return false;
+    rest.remove_prefix(1);
+  }
+  return rest.empty();
+}
+static_assert(header_is_the_labels());
+
+// Whether `c` may stand at `at` in `label`: the label goes on with it.
+template <typename Label>
+bool label_goes_on(const Label& label, std::size_t at, char c) {
+  return at < label.size() && static_cast<char>(label[at]) == c;
 }
 
 }  // namespace
@@ -140,7 +173,10 @@ const char* student_file_reader::whole_line(const char* p, const char* end) {
   // from no memory.
   student_record* added = into_.append_record();
   if (added == nullptr) return nullptr;
-  if (!plain_line(p, line_end, *added)) {
+  bool plain = encoding_ == file_encoding::gbk
+                   ? plain_line<text_field_at>(p, line_end, *added)
+                   : plain_line<utf8_text_field_at>(p, line_end, *added);
+  if (!plain) {
     into_.remove_last();
     return nullptr;
   }
@@ -148,9 +184,33 @@ const char* student_file_reader::whole_line(const char* p, const char* end) {
   return lf + 1;
 }
 
+// The byte-order mark of a UTF-8 file is dropped; the bytes of a start that
+// only looked like one are the header's.
+void student_file_reader::byte_order_mark(const char*& p, const char* end) {
+  while (!mark_settled_ && p != end) {
+    if (static_cast<char>(kByteOrderMark[mark_matched_]) == *p) {
+      ++p;
+      if (++mark_matched_ == static_cast<int>(kByteOrderMark.size())) {
+        mark_settled_ = true;
+        has_mark_ = true;
+      }
+      continue;
+    }
+    settle_mark();
+  }
+}
+
+void student_file_reader::settle_mark() {
+  mark_settled_ = true;
+  for (int i = 0; i < mark_matched_ && state_ == state::reading; ++i) {
+    take_byte(static_cast<char>(kByteOrderMark[i]));
+  }
+}
+
 bool student_file_reader::take(std::string_view bytes) {
   const char* p = bytes.data();
   const char* end = p + bytes.size();
+  if (!mark_settled_) byte_order_mark(p, end);
   while (p != end && state_ == state::reading) {
     if (at_line_start()) {
       if (const char* next = whole_line(p, end)) {
@@ -175,33 +235,29 @@ bool student_file_reader::take(std::string_view bytes) {
   return state_ == state::reading;
 }
 
+// Texts of a GBK file, and any field past the eighth, whose bytes only
+// count.
 bool student_file_reader::in_text_run() const {
   if (pending_cr_ || line_ == 1 || !line_has_bytes_) return false;
   if (quoting_ != quoting::unquoted && quoting_ != quoting::quoted) {
     return false;
   }
-  if (field_ >= kFieldCount || field_wrong_) return true;
+  if (field_ >= kFieldCount) return true;
+  if (encoding_ != file_encoding::gbk) return false;
   auto f = static_cast<record_field>(field_);
   return f != record_field::number && f != record_field::age &&
          f != record_field::score;
 }
 
 void student_file_reader::text_run(const char* bytes, std::size_t n) {
-  if (field_ < kFieldCount && !field_wrong_) {
-    std::span<char> text = text_field(record_, field_);
-    if (field_length_ + n >= text.size() ||
-        std::memchr(bytes, '\0', n) != nullptr) {
-      field_wrong_ = true;
-    } else {
-      std::memcpy(text.data() + field_length_, bytes, n);
-    }
-  }
-  field_length_ += n;
+  field_filled_ = true;
+  if (field_ < kFieldCount) text_bytes(bytes, n);
 }
 
 bool student_file_reader::finish() {
   if (state_ != state::reading) return false;
-  if (pending_cr_) {
+  if (!mark_settled_) settle_mark();
+  if (state_ == state::reading && pending_cr_) {
     pending_cr_ = false;
     line_byte('\r');
   }
@@ -211,11 +267,13 @@ bool student_file_reader::finish() {
   return state_ == state::reading;
 }
 
-void student_file_reader::fail(file_fault_kind kind, record_field field) {
+void student_file_reader::fail(file_fault_kind kind, file_fault_cause cause,
+                               record_field field) {
   state_ = state::fault;
   fault_.line = line_;
   fault_.kind = kind;
   fault_.field = field;
+  fault_.cause = cause;
 }
 
 void student_file_reader::take_byte(char c) {
@@ -241,16 +299,7 @@ void student_file_reader::take_byte(char c) {
 void student_file_reader::line_byte(char c) {
   if (!line_has_bytes_) {
     line_has_bytes_ = true;
-    if (line_ > 1) start_field();
-  }
-  if (line_ == 1) {
-    if (header_matched_ == kStudentFileHeader.size() ||
-        kStudentFileHeader[header_matched_] != c) {
-      fail(file_fault_kind::header);
-      return;
-    }
-    ++header_matched_;
-    return;
+    start_field();
   }
   switch (quoting_) {
     case quoting::none:
@@ -288,31 +337,47 @@ void student_file_reader::line_byte(char c) {
   }
   if (c == kFieldSeparator) {
     end_field();
-    // Past the eighth field, only that there are more counts.
-    if (field_ < kFieldCount) ++field_;
+    ++field_;
     start_field();
     return;
   }
   field_byte(c);
 }
 
+// Which line and which field a fault names, and why, is settled in the
+// functions that follow: broken_quoting() when the quoting breaks the
+// split, end_line() for a line split to its end, and field_is_wrong() for
+// each field, whose checks run in their order.
+
 void student_file_reader::broken_quoting() {
-  // The split stops here: past the eighth field the count is wrong, within
-  // them the first wrong field so far, this one at the latest.
-  if (field_ >= kFieldCount) {
-    fail(file_fault_kind::field_count);
-    return;
+  // The split stops here: the header is wrong; past the eighth field the
+  // count is; within them the first wrong field so far, this one at the
+  // latest.
+  if (line_ == 1) {
+    fail(file_fault_kind::header, file_fault_cause::header);
+  } else if (field_ >= kFieldCount) {
+    fail(file_fault_kind::field_count, file_fault_cause::quoting);
+  } else if (first_wrong_ < kFieldCount) {
+    fail_first_wrong();
+  } else {
+    fail(file_fault_kind::field, file_fault_cause::quoting,
+         static_cast<record_field>(field_));
   }
-  fail(file_fault_kind::field,
-       static_cast<record_field>(std::min(first_wrong_, field_)));
+}
+
+void student_file_reader::fail_first_wrong() {
+  fail(file_fault_kind::field, wrong_cause_,
+       static_cast<record_field>(first_wrong_));
+  if (wrong_cause_ == file_fault_cause::too_long) {
+    fault_.count = wrong_length_;
+    fault_.limit = text_field(record_, first_wrong_).size() - 1;
+  }
 }
 
 void student_file_reader::end_line() {
   if (line_ == 1) {
-    if (header_matched_ != kStudentFileHeader.size()) {
-      fail(file_fault_kind::header);
-      return;
-    }
+    end_header();
+    if (state_ != state::reading) return;
   } else if (line_has_bytes_) {
     if (quoting_ == quoting::quoted) {
       // No line end can stand inside quotes.
@@ -320,34 +385,109 @@ void student_file_reader::end_line() {
       return;
     }
     end_field();
-    if (field_ != kFieldCount - 1) {
-      fail(file_fault_kind::field_count);
-      return;
+    // Empty fields that end a line past the eighth are as none.
+    std::size_t count = field_ + 1;
+    if (count > kFieldCount) {
+      count = std::max<std::size_t>(filled_, kFieldCount);
     }
-    if (first_wrong_ < kFieldCount) {
-      fail(file_fault_kind::field, static_cast<record_field>(first_wrong_));
+    if (filled_ == 0) {
+      // A line of empty fields only, as a spreadsheet writes an empty row.
+    } else if (count != kFieldCount) {
+      fail(file_fault_kind::field_count, file_fault_cause::field_count);
+      fault_.count = count;
       return;
-    }
-    student_record* added = into_.append_record();
-    if (added == nullptr) {
-      state_ = state::no_memory;
+    } else if (first_wrong_ < kFieldCount) {
+      fail_first_wrong();
       return;
+    } else {
+      student_record* added = into_.append_record();
+      if (added == nullptr) {
+        state_ = state::no_memory;
+        return;
+      }
+      *added = record_;
     }
-    *added = record_;
   }
   ++line_;
   line_has_bytes_ = false;
   field_ = 0;
+  filled_ = 0;
   first_wrong_ = kFieldCount;
   record_ = student_record();
 }
 
+// The checks of field `field_` once it has ended, after its quoting, in
+// their order: the first that fails is the cause.
+bool student_file_reader::field_is_wrong(file_fault_cause& cause) {
+  if (encoding_ == file_encoding::utf8) {
+    if (not_utf8_ || !utf8_.between_characters()) {
+      cause = file_fault_cause::not_utf8;
+      return true;
+    }
+    if (not_in_gbk_) {
+      cause = file_fault_cause::not_in_gbk;
+      return true;
+    }
+  }
+  switch (static_cast<record_field>(field_)) {
+    case record_field::number:
+    case record_field::age:
+      if (integer_bad_ || !any_digit_) {
+        cause = file_fault_cause::not_integer;
+        return true;
+      }
+      if (!integer_value(field_ == 0 ? record_.number : record_.age)) {
+        cause = file_fault_cause::out_of_range;
+        return true;
+      }
+      return false;
+    case record_field::score:
+      cause = file_fault_cause::not_number;
+      return !real_value(record_.score);
+    default:
+      if (zero_byte_) {
+        cause = file_fault_cause::zero_byte;
+        return true;
+      }
+      cause = file_fault_cause::too_long;
+      // The record was all zero bytes: a text that fits is terminated.
+      return field_length_ >=
+             text_field(record_, static_cast<int>(field_)).size();
+  }
+}
+
+void student_file_reader::end_header() {
+  if (quoting_ == quoting::quoted) {
+    broken_quoting();
+    return;
+  }
+  end_field();
+  bool all_labels = field_ + 1 >= kFieldCount;
+  // A file with the byte-order mark is UTF-8 whatever follows it; one
+  // without is UTF-8 when its labels are.
+  bool good =
+      all_labels && (has_mark_ ? header_utf8_ : header_gbk_ || header_utf8_);
+  if (!good) {
+    fail(file_fault_kind::header, file_fault_cause::header);
+    return;
+  }
+  encoding_ =
+      has_mark_ || !header_gbk_ ? file_encoding::utf8 : file_encoding::gbk;
+}
+
 void student_file_reader::start_field() {
   quoting_ = quoting::none;
-  field_wrong_ = false;
+  field_filled_ = false;
   field_length_ = 0;
+  utf8_ = utf8_to_gbk();
+  not_utf8_ = false;
+  not_in_gbk_ = false;
+  zero_byte_ = false;
+  label_gbk_ = true;
+  label_utf8_ = true;
   negative_ = false;
   any_digit_ = false;
+  integer_bad_ = false;
   magnitude_ = 0;
   real_part_ = real_part::start;
   digits_.digits.clear();
@@ -358,11 +498,40 @@ void student_file_reader::start_field() {
   exponent_ = 0;
 }
 
+// A byte of the field once unquoted.
 void student_file_reader::field_byte(char c) {
-  if (field_ >= kFieldCount || field_wrong_) {
-    ++field_length_;
+  field_filled_ = true;
+  if (line_ == 1) {
+    header_byte(c);
     return;
   }
+  if (field_ >= kFieldCount) return;
+  if (encoding_ == file_encoding::gbk) {
+    gbk_byte(c);
+    return;
+  }
+  // Nothing after a byte that is not UTF-8 changes what is wrong.
+  if (not_utf8_) return;
+  switch (utf8_.take(static_cast<unsigned char>(c))) {
+    case utf8_to_gbk::step::more:
+      return;
+    case utf8_to_gbk::step::not_utf8:
+      not_utf8_ = true;
+      return;
+    case utf8_to_gbk::step::not_in_gbk:
+      not_in_gbk_ = true;
+      return;
+    case utf8_to_gbk::step::character:
+      if (not_in_gbk_) return;
+      for (std::size_t i = 0; i < utf8_.gbk_size(); ++i) {
+        gbk_byte(utf8_.gbk()[i]);
+      }
+      return;
+  }
+}
+
+// A byte of the field as GBK, judged by the field's rule.
+void student_file_reader::gbk_byte(char c) {
   switch (static_cast<record_field>(field_)) {
     case record_field::number:
     case record_field::age:
@@ -372,31 +541,46 @@ void student_file_reader::field_byte(char c) {
       real_byte(c);
       break;
     default:
-      text_byte(c);
-      break;
+      text_bytes(&c, 1);
+      return;
   }
   ++field_length_;
 }
 
-void student_file_reader::end_field() {
-  if (field_ >= kFieldCount) return;
-  if (!field_wrong_) {
-    switch (static_cast<record_field>(field_)) {
-      case record_field::number:
-        field_wrong_ = !integer_value(record_.number);
-        break;
-      case record_field::age:
-        field_wrong_ = !integer_value(record_.age);
-        break;
-      case record_field::score:
-        field_wrong_ = !real_value(record_.score);
-        break;
-      default:
-        // The record was all zero bytes: the text is terminated already.
-        break;
-    }
+void student_file_reader::header_byte(char c) {
+  if (field_ < kFieldCount) {
+    label_gbk_ =
+        label_gbk_ && label_goes_on(kGbkLabels[field_], field_length_, c);
+    label_utf8_ =
+        label_utf8_ && label_goes_on(kUtf8Labels[field_], field_length_, c);
   }
-  if (field_wrong_) first_wrong_ = std::min(first_wrong_, field_);
+  ++field_length_;
+}
+
+void student_file_reader::end_header_field() {
+  bool gbk = !field_filled_;
+  bool utf8 = !field_filled_;
+  if (field_ < kFieldCount) {
+    gbk = label_gbk_ && field_length_ == kGbkLabels[field_].size();
+    utf8 = label_utf8_ && field_length_ == kUtf8Labels[field_].size();
+  }
+  header_gbk_ = header_gbk_ && gbk;
+  header_utf8_ = header_utf8_ && utf8;
+}
+
+void student_file_reader::end_field() {
+  if (line_ == 1) {
+    end_header_field();
+    return;
+  }
+  if (field_filled_) filled_ = field_ + 1;
+  if (field_ >= kFieldCount) return;
+  file_fault_cause cause = file_fault_cause::header;
+  if (first_wrong_ == kFieldCount && field_is_wrong(cause)) {
+    first_wrong_ = static_cast<int>(field_);
+    wrong_cause_ = cause;
+    wrong_length_ = field_length_;
+  }
 }
 
 void student_file_reader::integer_byte(char c) {
@@ -406,12 +590,11 @@ void student_file_reader::integer_byte(char c) {
     any_digit_ = true;
     magnitude_ = std::min(kMagnitudeCap, magnitude_ * 10 + (c - '0'));
   } else {
-    field_wrong_ = true;
+    integer_bad_ = true;
   }
 }
 
 bool student_file_reader::integer_value(std::int32_t& value) const {
-  if (!any_digit_) return false;
   std::int64_t v = negative_ ? -magnitude_ : magnitude_;
   if (v < std::numeric_limits<std::int32_t>::min() ||
       v > std::numeric_limits<std::int32_t>::max()) {
@@ -421,13 +604,14 @@ bool student_file_reader::integer_value(std::int32_t& value) const {
   return true;
 }
 
-void student_file_reader::text_byte(char c) {
-  std::span<char> text = text_field(record_, field_);
-  if (c == '\0' || field_length_ + 1 >= text.size()) {
-    field_wrong_ = true;
-    return;
+// Bytes of a text: kept while they fit, counted always.
+void student_file_reader::text_bytes(const char* bytes, std::size_t n) {
+  std::span<char> text = text_field(record_, static_cast<int>(field_));
+  if (std::memchr(bytes, '\0', n) != nullptr) zero_byte_ = true;
+  if (field_length_ + n < text.size()) {
+    std::memcpy(text.data() + field_length_, bytes, n);
   }
-  text[field_length_] = c;
+  field_length_ += n;
 }
 
 void student_file_reader::real_byte(char c) {

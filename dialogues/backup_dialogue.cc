@@ -34,6 +34,20 @@ void back_up(console& con, const record_list& records, file_system& files) {
   if (path) say_written(con, *path);
 }
 
+// The line that says why: its pieces, with the fault's numbers between.
+void write_cause(console& con, const file_fault& fault) {
+  static_assert(texts::kFaultCauses.size() == kFaultCauseCount);
+  const auto& pieces = texts::kFaultCauses[static_cast<int>(fault.cause)];
+  const std::size_t numbers[] = {
+      fault.cause == file_fault_cause::too_long ? fault.limit : fault.count,
+      fault.count};
+  con.write(pieces[0]);
+  for (std::size_t i = 1; i < pieces.size() && !pieces[i].empty(); ++i) {
+    con.write(std::to_string(numbers[i - 1]));
+    con.write(pieces[i]);
+  }
+}
+
 void report_fault(console& con, const file_fault& fault) {
   con.write(texts::kDamagedBefore);
   con.write(std::to_string(fault.line));
@@ -50,6 +64,7 @@ void report_fault(console& con, const file_fault& fault) {
       break;
   }
   con.write(texts::kDamagedAfter);
+  write_cause(con, fault);
 }
 
 enum class read_outcome { read, cannot_read, reported };

@@ -156,6 +156,24 @@ inline constexpr std::string_view kDamagedAfter = "有误,没有恢复任何记�
 inline constexpr std::string_view kDamagedHeader = "表头";
 inline constexpr std::string_view kDamagedFieldCount = "项数";
 
+// Why a file was refused: the line after the one that names the fault, by
+// cause, in the order of file_fault_cause. A number stands between two
+// pieces: the line's fields after the count's first piece; the text's most
+// bytes and then its bytes between the length's pieces.
+inline constexpr std::array<std::array<std::string_view, 3>, 10> kFaultCauses =
+    {{
+        {"第1行应为:学号,姓名,年龄,性别,出生年月,住址,电话号码,成绩\n"},
+        {"应为8项,该行有", "项.\n"},
+        {"引号有误.\n"},
+        {"不是有效的UTF-8编码.\n"},
+        {"含有GBK编码中没有的字符.\n"},
+        {"应为整数.\n"},
+        {"超出范围,应在-2147483648到2147483647之间.\n"},
+        {"含有零字节.\n"},
+        {"最多", "个字节,该项有", "个字节.\n"},
+        {"应为数字.\n"},
+    }};
+
 }  // namespace records_app::texts
 
 #endif  // RECORDS_APP_DIALOGUES_DIALOGUE_TEXTS_H_

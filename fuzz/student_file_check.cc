@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,11 +58,21 @@ std::string what_of(const file_fault& fault) {
   return "?";
 }
 
+std::string why_of(const file_fault& fault) {
+  return kWhys[static_cast<int>(fault.cause)];
+}
+
 struct read_result {
   student_file_reader::state state;
   file_fault fault;
+  file_encoding encoding;
   std::uint64_t digest;
 };
+
+bool same_fault(const file_fault& a, const file_fault& b) {
+  return a.line == b.line && a.kind == b.kind && a.field == b.field &&
+         a.cause == b.cause && a.count == b.count && a.limit == b.limit;
+}
 
 // Reads `bytes` in pieces of the sizes in `pieces`, cycled; one piece of
 // everything when it is empty.
@@ -82,7 +93,8 @@ read_result read(std::string_view bytes,
       at < bytes.size()) {
     fail("the reader stopped while it was still reading");
   }
-  return {reader.current_state(), reader.fault(), digest_of(list)};
+  return {reader.current_state(), reader.fault(), reader.encoding(),
+          digest_of(list)};
 }
 
 std::string describe(const read_result& r) {
@@ -90,12 +102,17 @@ std::string describe(const read_result& r) {
     return "state " + std::to_string(static_cast<int>(r.state));
   }
   return "fault at line " + std::to_string(r.fault.line) + ": " +
-         what_of(r.fault);
+         what_of(r.fault) + ", " + why_of(r.fault) + " " +
+         std::to_string(r.fault.count) + "/" + std::to_string(r.fault.limit) +
+         (r.encoding == file_encoding::utf8 ? " (UTF-8)" : " (GBK)");
 }
 
 std::string describe(const file_verdict& v) {
-  if (v.good) return std::to_string(v.records.size()) + " records";
-  return "fault at line " + std::to_string(v.line) + ": " + v.what;
+  std::string encoding = v.utf8 ? " (UTF-8)" : " (GBK)";
+  if (v.good) return std::to_string(v.records.size()) + " records" + encoding;
+  return "fault at line " + std::to_string(v.line) + ": " + v.what + ", " +
+         v.why + " " + std::to_string(v.count) + "/" + std::to_string(v.limit) +
+         encoding;
 }
 
 // The records a list in use holds before the restore.
@@ -179,6 +196,17 @@ void check_restore(std::string_view bytes, const file_verdict& verdict,
     std::string expected =
         std::string(texts::kDamagedBefore) + std::to_string(verdict.line) +
         std::string(texts::kDamagedBetween) + what + crlf(texts::kDamagedAfter);
+    // The line that says why, with the numbers between its pieces.
+    std::size_t cause = 0;
+    while (verdict.why != kWhys[cause]) ++cause;
+    const auto& pieces = texts::kFaultCauses[cause];
+    const std::size_t numbers[] = {
+        verdict.why == "too long" ? verdict.limit : verdict.count,
+        verdict.count};
+    expected += crlf(pieces[0]);
+    for (std::size_t i = 1; i < pieces.size() && !pieces[i].empty(); ++i) {
+      expected += std::to_string(numbers[i - 1]) + crlf(pieces[i]);
+    }
     if (told != expected) fail("the fault is told wrongly", describe(verdict));
     return;
   }
@@ -191,19 +219,43 @@ void check_restore(std::string_view bytes, const file_verdict& verdict,
   if (at == std::string::npos) fail("the restore is not reported");
 }
 
-}  // namespace
+// Whether the reader's result is the plain account's verdict.
+bool agrees(const read_result& r, const file_verdict& verdict) {
+  if ((r.encoding == file_encoding::utf8) != verdict.utf8) return false;
+  if (verdict.good) {
+    return r.state == student_file_reader::state::reading &&
+           r.digest == digest_of(verdict.records);
+  }
+  return r.state == student_file_reader::state::fault &&
+         r.fault.line == verdict.line && what_of(r.fault) == verdict.what &&
+         why_of(r.fault) == verdict.why && r.fault.count == verdict.count &&
+         r.fault.limit == verdict.limit;
+}
 
-void check_student_file(std::string_view bytes) {
+// The file our backup writes for a good file's records, turned into UTF-8
+// by the table (when its texts are GBK), with the byte-order mark and
+// without: it restores to the same records.
+void check_utf8_round_trip(const file_verdict& verdict) {
+  std::optional<std::string> utf8 = gbk_to_utf8(file_of(verdict.records));
+  if (!utf8) return;
+  for (const std::string& file : {*utf8, std::string("\xEF\xBB\xBF") + *utf8}) {
+    read_result r = read(file, {});
+    file_verdict again = judge_file(file);
+    if (r.state != student_file_reader::state::reading ||
+        r.encoding != file_encoding::utf8 ||
+        r.digest != digest_of(verdict.records) || !agrees(r, again)) {
+      fail("our backup, in UTF-8, does not restore the same records",
+           describe(r) + "\nrules:  " + describe(again));
+    }
+  }
+}
+
+void check_file(std::string_view bytes) {
   file_verdict verdict = judge_file(bytes);
 
   // The reader agrees with the plain account, however the bytes arrive.
   read_result whole = read(bytes, {});
-  bool agree = verdict.good
-                   ? whole.state == student_file_reader::state::reading &&
-                         whole.digest == digest_of(verdict.records)
-                   : whole.state == student_file_reader::state::fault &&
-                         whole.fault.line == verdict.line &&
-                         what_of(whole.fault) == verdict.what;
+  bool agree = agrees(whole, verdict);
   if (!agree) {
     fail("the reader and the file's rules disagree",
          "reader: " + describe(whole) + "\nrules:  " + describe(verdict));
@@ -215,9 +267,9 @@ void check_student_file(std::string_view bytes) {
         std::vector<std::size_t>{4096}}) {
     read_result part = read(bytes, sizes);
     if (part.state != whole.state || part.digest != whole.digest ||
+        part.encoding != whole.encoding ||
         (part.state == student_file_reader::state::fault &&
-         (part.fault.line != whole.fault.line ||
-          what_of(part.fault) != what_of(whole.fault)))) {
+         !same_fault(part.fault, whole.fault))) {
       fail("the reader gives another result for the same bytes in pieces",
            describe(part) + " against " + describe(whole));
     }
@@ -243,7 +295,20 @@ void check_student_file(std::string_view bytes) {
         files.files[kPath] != written) {
       fail("the program writes the records otherwise than their file form");
     }
+    check_utf8_round_trip(verdict);
   }
+}
+
+}  // namespace
+
+void check_student_file(std::string_view bytes) {
+  check_file(bytes);
+  // The same file as a spreadsheet saves it in UTF-8, with the byte-order
+  // mark and without: GBK turned into UTF-8 where it is GBK, every other
+  // byte as it was.
+  std::string utf8 = *gbk_to_utf8(bytes, true);
+  check_file(utf8);
+  check_file("\xEF\xBB\xBF" + utf8);
 }
 
 }  // namespace records_app::fuzz

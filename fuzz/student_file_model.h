@@ -1,12 +1,13 @@
 // A second, plain account of the data file's rules, written from their
 // description: the whole file is split into lines and fields first and each
-// field is then judged on its own. The reader in records/ does the same a
+// field is then judged on its own. The reader in data_file/ does the same a
 // byte at a time; the fuzz targets compare the two.
 
 #ifndef RECORDS_APP_FUZZ_STUDENT_FILE_MODEL_H_
 #define RECORDS_APP_FUZZ_STUDENT_FILE_MODEL_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,17 +18,32 @@ namespace records_app::fuzz {
 
 struct file_verdict {
   bool good = false;
+  bool utf8 = false;  // the fields are UTF-8; known unless the header is bad
   // For a bad file: the line, and "header", "count" or the field's index
-  // (0 to 7) as text.
+  // (0 to 7) as text; why, as one of the words below; the number of fields
+  // or the text's bytes, and the text's most bytes.
   std::size_t line = 0;
   std::string what;
+  std::string why;
+  std::size_t count = 0;
+  std::size_t limit = 0;
   std::vector<model_record> records;
+};
+
+// The causes, in the order of the reader's file_fault_cause.
+inline constexpr const char* kWhys[] = {
+    "header",      "count",        "quoting",   "not utf-8", "not in gbk",
+    "not integer", "out of range", "zero byte", "too long",  "not number",
 };
 
 file_verdict judge_file(std::string_view bytes);
 
 // The file the program must write for `records`.
 std::string file_of(const std::vector<model_record>& records);
+
+// GBK bytes as UTF-8, by the program's table; none when a byte is not
+// GBK. With `keep`, such a byte is kept as it is instead.
+std::optional<std::string> gbk_to_utf8(std::string_view gbk, bool keep = false);
 
 }  // namespace records_app::fuzz
 

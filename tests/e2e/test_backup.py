@@ -1,6 +1,8 @@
 """The backup command: students.csv written, read back in a later run, files
 made elsewhere, damaged files, and the ways writing it can fail."""
 
+import csv
+import io
 import os
 import resource
 import signal
@@ -8,7 +10,7 @@ import unittest
 
 from harness import (BACKUP_QUESTION, EMPTY_LIST, FAREWELL, NOT_A_NUMBER,
                      PROMPT, WINDOWS, Record, SessionTest, creat_input,
-                     creat_output, row, table)
+                     creat_output, gbk, row, run, table)
 
 NAME = "students.csv"
 HEADER = "学号,姓名,年龄,性别,出生年月,住址,电话号码,成绩"
@@ -67,8 +69,13 @@ def restored(rows):
             + (table(*rows) if rows else EMPTY_LIST))
 
 
-def damaged(line, what):
-    return "备份文件第%d行的%s有误,没有恢复任何记录.\n" % (line, what)
+def damaged(line, what, why):
+    """The fault line and the line that says why."""
+    return "备份文件第%d行的%s有误,没有恢复任何记录.\n%s\n" % (line, what, why)
+
+
+SPREADSHEETS = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                            "spreadsheets")
 
 
 def read_file(path):
@@ -188,31 +195,142 @@ class BackUpAndRestoreTest(BackupTest):
         self.session(typed, written[:-len(PROMPT)], status=1, cwd=directory)
 
 
+class SpreadsheetFileTest(BackupTest):
+    """Files that LibreOffice Calc, Gnumeric and Python's csv module saved
+    from one class list (spreadsheets/make-files): quoted headers, blank
+    rows, trailing empty columns, UTF-8 with and without the byte-order
+    mark, LF or CR LF. Each restores the records of the sheet's GBK form,
+    as the teacher sees them in the spreadsheet."""
+
+    REFERENCE = "libreoffice-gbk.csv"
+
+    def sheet_rows(self):
+        """The records of the reference file, as Python's csv module reads
+        it: every row but the header and the empty ones."""
+        with open(os.path.join(SPREADSHEETS, self.REFERENCE), "rb") as f:
+            text = f.read().decode("gbk")
+        rows = list(csv.reader(io.StringIO(text, newline="")))
+        self.assertEqual(rows[0], HEADER.split(","))
+        return [r for r in rows[1:] if any(r)]
+
+    def test_every_way_of_saving_restores_the_same_records(self):
+        students = self.sheet_rows()
+        self.assertEqual(len(students), 7)
+        rows = [row(*s) for s in students]
+        # Then backed up again: the program's own GBK form of the records.
+        written = (HEADER + "\r\n" + "".join(
+            ",".join('"%s"' % f.replace('"', '""') if set(f) & {",", '"'}
+                     else f for f in s) + "\r\n"
+            for s in students)).encode("gbk")
+        names = sorted(n for n in os.listdir(SPREADSHEETS)
+                       if n.endswith(".csv"))
+        self.assertGreaterEqual(len(names), 10)
+        for name in names:
+            with self.subTest(file=name):
+                directory = self.temp_dir()
+                with open(os.path.join(SPREADSHEETS, name), "rb") as f:
+                    write_file(os.path.join(directory, NAME), f.read())
+                typed, shown = self.restore_session(restored(rows))
+                self.session(typed + "show\nbackup\n1\nquit\n",
+                             shown + table(*rows) + PROMPT + BACKUP_QUESTION
+                             + backed_up(directory) + PROMPT + FAREWELL,
+                             cwd=directory)
+                self.assert_only(directory, {NAME: written})
+
+    def test_every_gbk_character_comes_back_from_utf8(self):
+        # Each of the 21,791 two-byte codes that Python's gbk codec knows,
+        # and 0x80 for the euro sign, in the texts of a UTF-8 file: the
+        # backup after the restore holds every code again.
+        codes = []
+        for lead in range(0x81, 0xFF):
+            for trail in list(range(0x40, 0x7F)) + list(range(0x80, 0xFF)):
+                try:
+                    bytes([lead, trail]).decode("gbk")
+                except UnicodeDecodeError:
+                    continue
+                codes.append(bytes([lead, trail]))
+        self.assertEqual(len(codes), 21791)
+        codes.append(b"\x80")
+        # 24 characters, 48 bytes of GBK, in each of four texts a record.
+        chunks = [codes[i:i + 24] for i in range(0, len(codes), 24)]
+        chunks += [[]] * (-len(chunks) % 4)
+
+        def gbk_text(chunk):
+            return b"".join(chunk)
+
+        def utf8_text(chunk):
+            return "".join("€" if c == b"\x80" else c.decode("gbk")
+                           for c in chunk).encode("utf-8")
+
+        def data_file(header, text):
+            lines = [header]
+            for n in range(len(chunks) // 4):
+                name, birthday, address, phone = (
+                    text(c) for c in chunks[4 * n:4 * n + 4])
+                lines.append(b"%d,%s,20,M,%s,%s,%s,1" % (
+                    n + 1, name, birthday, address, phone))
+            return b"".join(line + b"\r\n" for line in lines)
+
+        directory = self.temp_dir()
+        write_file(os.path.join(directory, NAME),
+                   data_file(HEADER.encode("utf-8"), utf8_text))
+        result = run("backup\n2\nbackup\n1\nquit\n", cwd=directory)
+        self.assertEqual(result.status, 0)
+        self.assertIn(gbk("恢复成功,共%d条记录.\n" % (len(chunks) // 4)),
+                      result.stdout)
+        self.assertEqual(read_file(os.path.join(directory, NAME)),
+                         data_file(HEADER.encode("gbk"), gbk_text))
+
+
 class DamagedFileTest(BackupTest):
     GOOD = "1,Li,20,M,2000-01-01,Road,123,88.5\r\n"
 
-    def test_each_fault_is_named_and_nothing_restored(self):
+    def test_each_fault_is_named_with_its_cause_and_nothing_restored(self):
         h = HEADER + "\r\n"
+        u = (HEADER + "\r\n").encode("utf-8")
+        header = "第1行应为:" + HEADER
+        quoting = "引号有误."
+        integer = "应为整数."
+        number = "应为数字."
         cases = [
-            ("", damaged(1, "表头")),
+            ("", damaged(1, "表头", header)),
             (b"\xef\xbb\xbf" + (h + self.GOOD).encode("gbk"),
-             damaged(1, "表头")),
-            ('"学号",姓名,年龄,性别,出生年月,住址,电话号码,成绩\r\n',
-             damaged(1, "表头")),
-            (h + self.GOOD + "\r\n1,Li,20\r\n", damaged(4, "项数")),
-            (h + self.GOOD + ",,,,,,,,\n", damaged(3, "项数")),
-            (h + "x,Li,20,M,b,a,p,1\r\n", damaged(2, "学号")),
-            (h + "2147483648,Li,20,M,b,a,p,1\r\n", damaged(2, "学号")),
-            (h + "1,%s,20,M,b,a,p,1\r\n" % ("名" * 26), damaged(2, "姓名")),
-            (h + '1,"Li"x,20,M,b,a,p,1\r\n', damaged(2, "姓名")),
-            (h + "1,Li,2 0,M,b,a,p,1\r\n", damaged(2, "年龄")),
-            (h + "1,Li,20,%s,b,a,p,1\r\n" % ("s" * 10), damaged(2, "性别")),
-            (h + "1,Li,20,M,\"b\0\",a,p,1\r\n", damaged(2, "出生年月")),
-            (h + "1,Li,20,M,b,%s,p,1\r\n" % ("a" * 50), damaged(2, "住址")),
-            (h + '1,Li,20,M,b,a,p"1,1\r\n', damaged(2, "电话号码")),
+             damaged(1, "表头", header)),
+            ("学生名单\r\n" + h + self.GOOD, damaged(1, "表头", header)),
+            (HEADER + ",备注\r\n", damaged(1, "表头", header)),
+            (h + self.GOOD + "\r\n1,Li,20\r\n",
+             damaged(4, "项数", "应为8项,该行有3项.")),
+            (h + self.GOOD + ",,,,,,,,x\n",
+             damaged(3, "项数", "应为8项,该行有9项.")),
+            (h + "1,A,1,M,b,a,p,1,,x,,\r\n",
+             damaged(2, "项数", "应为8项,该行有10项.")),
+            (h + "1,Li,20,M,b,a,p,1,\"x\r\n", damaged(2, "项数", quoting)),
+            (h + "x,Li,20,M,b,a,p,1\r\n", damaged(2, "学号", integer)),
+            (h + "2147483648,Li,20,M,b,a,p,1\r\n",
+             damaged(2, "学号", "超出范围,应在-2147483648到2147483647之间.")),
+            (h + "1,%s,20,M,b,a,p,1\r\n" % ("名" * 26),
+             damaged(2, "姓名", "最多51个字节,该项有52个字节.")),
+            (h + '1,"Li"x,20,M,b,a,p,1\r\n', damaged(2, "姓名", quoting)),
+            (h + "1,Li,2 0,M,b,a,p,1\r\n", damaged(2, "年龄", integer)),
+            (h + "1,Li,20,%s,b,a,p,1\r\n" % ("s" * 10),
+             damaged(2, "性别", "最多9个字节,该项有10个字节.")),
+            (h + "1,Li,20,M,\"b\0\",a,p,1\r\n",
+             damaged(2, "出生年月", "含有零字节.")),
+            (h + "1,Li,20,M,b,%s,p,1\r\n" % ("a" * 50),
+             damaged(2, "住址", "最多49个字节,该项有50个字节.")),
+            (h + '1,Li,20,M,b,a,p"1,1\r\n', damaged(2, "电话号码", quoting)),
             (h + self.GOOD + self.GOOD + "1,Li,20,M,b,a,p,+inf",
-             damaged(4, "成绩")),
-            (h + "1,Li,x,M,b,a,p,y\r\n", damaged(2, "年龄")),
+             damaged(4, "成绩", number)),
+            (h + "1,Li,x,M,b,a,p,y\r\n", damaged(2, "年龄", integer)),
+            # A UTF-8 file: 25 characters of an address are 50 bytes of GBK.
+            (u + ("1,Li,20,M,b,%s,p,1\r\n" % ("路" * 25)).encode("utf-8"),
+             damaged(2, "住址", "最多49个字节,该项有50个字节.")),
+            (u + b"1,Li,20,M,\xe5\xad,a,p,1\r\n",
+             damaged(2, "出生年月", "不是有效的UTF-8编码.")),
+            (b"\xef\xbb\xbf" + u + "1,Li😀,20,M,b,a,p,1\r\n".encode("utf-8"),
+             damaged(2, "姓名", "含有GBK编码中没有的字符.")),
+            (u + "1,Li,20,M,b,a,p,８８\r\n".encode("utf-8"),
+             damaged(2, "成绩", number)),
         ]
         for content, message in cases:
             for records in ([], [A]):

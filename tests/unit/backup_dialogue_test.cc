@@ -318,32 +318,64 @@ TEST(Restore, AFileThatCannotBeReadChangesNothing) {
   }
 }
 
-TEST(Restore, ADamagedFileNamesItsLineAndChangesNothing) {
+std::string repeated(std::u8string_view text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) {
+    out.append(reinterpret_cast<const char*>(text.data()), text.size());
+  }
+  return out;
+}
+
+TEST(Restore, ADamagedFileNamesItsLineAndWhyAndChangesNothing) {
   const std::string good = "1,Li,20,M,2000-01-01,Road,123,88.5\r\n";
+  const std::string utf8_header = reinterpret_cast<const char*>(
+      u8"学号,姓名,年龄,性别,出生年月,住址,电话号码,成绩\r\n");
+  // The fault line, then the line that says why.
   struct {
     std::string file;
     const char* message;
   } cases[] = {
-      {"", "备份文件第1行的表头有误,没有恢复任何记录.\n"},
-      {good, "备份文件第1行的表头有误,没有恢复任何记录.\n"},
+      {"",
+       "备份文件第1行的表头有误,没有恢复任何记录.\n"
+       "第1行应为:学号,姓名,年龄,性别,出生年月,住址,电话号码,成绩\n"},
+      {good,
+       "备份文件第1行的表头有误,没有恢复任何记录.\n"
+       "第1行应为:学号,姓名,年龄,性别,出生年月,住址,电话号码,成绩\n"},
       {kHeader + good + "\r\n1,2\r\n",
-       "备份文件第4行的项数有误,没有恢复任何记录.\n"},
+       "备份文件第4行的项数有误,没有恢复任何记录.\n应为8项,该行有2项.\n"},
+      {kHeader + "1,A,1,M,b,a,p,1,,x,,\r\n",
+       "备份文件第2行的项数有误,没有恢复任何记录.\n应为8项,该行有10项.\n"},
+      {kHeader + "1,A,1,M,b,a,p,1,\"x\r\n",
+       "备份文件第2行的项数有误,没有恢复任何记录.\n引号有误.\n"},
       {kHeader + "x,Li,20,M,b,a,p,1\r\n",
-       "备份文件第2行的学号有误,没有恢复任何记录.\n"},
+       "备份文件第2行的学号有误,没有恢复任何记录.\n应为整数.\n"},
       {kHeader + "1," + std::string(52, 'n') + ",20,M,b,a,p,1\r\n",
-       "备份文件第2行的姓名有误,没有恢复任何记录.\n"},
+       "备份文件第2行的姓名有误,没有恢复任何记录.\n"
+       "最多51个字节,该项有52个字节.\n"},
       {kHeader + "1,Li,,M,b,a,p,1\r\n",
-       "备份文件第2行的年龄有误,没有恢复任何记录.\n"},
+       "备份文件第2行的年龄有误,没有恢复任何记录.\n应为整数.\n"},
+      {kHeader + "1,Li,2147483648,M,b,a,p,1\r\n",
+       "备份文件第2行的年龄有误,没有恢复任何记录.\n"
+       "超出范围,应在-2147483648到2147483647之间.\n"},
       {kHeader + "1,Li,20,\"M\"x,b,a,p,1\r\n",
-       "备份文件第2行的性别有误,没有恢复任何记录.\n"},
+       "备份文件第2行的性别有误,没有恢复任何记录.\n引号有误.\n"},
       {kHeader + "1,Li,20,M,b" + std::string(1, '\0') + ",a,p,1\r\n",
-       "备份文件第2行的出生年月有误,没有恢复任何记录.\n"},
+       "备份文件第2行的出生年月有误,没有恢复任何记录.\n含有零字节.\n"},
       {kHeader + "1,Li,20,M,b,a\"b,p,1\r\n",
-       "备份文件第2行的住址有误,没有恢复任何记录.\n"},
+       "备份文件第2行的住址有误,没有恢复任何记录.\n引号有误.\n"},
+      // 25 characters, 75 bytes of UTF-8, 50 of GBK.
+      {utf8_header + "1,Li,20,M,b," + repeated(u8"路", 25) + ",p,1\r\n",
+       "备份文件第2行的住址有误,没有恢复任何记录.\n"
+       "最多49个字节,该项有50个字节.\n"},
       {kHeader + "1,Li,20,M,b,a,\"p,1\r\n",
-       "备份文件第2行的电话号码有误,没有恢复任何记录.\n"},
+       "备份文件第2行的电话号码有误,没有恢复任何记录.\n引号有误.\n"},
       {kHeader + good + good + "1,Li,20,M,b,a,p,1.#INF",
-       "备份文件第4行的成绩有误,没有恢复任何记录.\n"},
+       "备份文件第4行的成绩有误,没有恢复任何记录.\n应为数字.\n"},
+      {utf8_header + "1,Li,20,M,b,a\xC3,p,1\r\n",
+       "备份文件第2行的住址有误,没有恢复任何记录.\n不是有效的UTF-8编码.\n"},
+      {utf8_header + "1,Li\xF0\x9F\x98\x80,20,M,b,a,p,1\r\n",
+       "备份文件第2行的姓名有误,没有恢复任何记录.\n"
+       "含有GBK编码中没有的字符.\n"},
   };
   for (const auto& c : cases) {
     for (bool empty_list : {true, false}) {

@@ -1,6 +1,7 @@
 // The data file's reader: which files it takes, what it makes of them, and
-// which line and which fault it names for every file it refuses. Every case
-// is read whole and in pieces of every small size, which must agree.
+// which line, which fault and which cause it names for every file it
+// refuses. Every case is read whole and in pieces of every small size,
+// which must agree.
 
 #include "data_file/student_file_reader.h"
 
@@ -15,17 +16,33 @@
 
 #include <gtest/gtest.h>
 
+#include "data_file/student_file.h"
+
 namespace records_app {
 namespace {
 
 const std::string kHeader = "学号,姓名,年龄,性别,出生年月,住址,电话号码,成绩";
 const std::string kLine = "1,Li,20,M,2000-01-01,Road,123,88.5";
 
+std::string bytes_of(std::u8string_view text) {
+  return {reinterpret_cast<const char*>(text.data()), text.size()};
+}
+
+const std::string kUtf8Header =
+    bytes_of(u8"学号,姓名,年龄,性别,出生年月,住址,电话号码,成绩");
+const std::string kMark = "\xEF\xBB\xBF";
+
 struct read_result {
   student_file_reader::state state;
   file_fault fault;
+  file_encoding encoding;
   std::vector<student_record> records;
 };
+
+bool same_fault(const file_fault& a, const file_fault& b) {
+  return a.line == b.line && a.kind == b.kind && a.field == b.field &&
+         a.cause == b.cause && a.count == b.count && a.limit == b.limit;
+}
 
 read_result read_in_pieces(const std::string& bytes, std::size_t piece) {
   record_list list;
@@ -35,14 +52,19 @@ read_result read_in_pieces(const std::string& bytes, std::size_t piece) {
     going = reader.take(std::string_view(bytes).substr(at, piece));
   }
   if (going) reader.finish();
-  return {reader.current_state(), reader.fault(), {list.begin(), list.end()}};
+  return {reader.current_state(),
+          reader.fault(),
+          reader.encoding(),
+          {list.begin(), list.end()}};
 }
 
 std::string describe(const read_result& r) {
   if (r.state == student_file_reader::state::fault) {
     return "fault at line " + std::to_string(r.fault.line) + " kind " +
            std::to_string(static_cast<int>(r.fault.kind)) + " field " +
-           std::to_string(static_cast<int>(r.fault.field));
+           std::to_string(static_cast<int>(r.fault.field)) + " cause " +
+           std::to_string(static_cast<int>(r.fault.cause)) + " count " +
+           std::to_string(r.fault.count);
   }
   return std::to_string(r.records.size()) + " records";
 }
@@ -66,9 +88,9 @@ read_result read(const std::string& bytes) {
     bool agree = r.state == whole.state &&
                  r.records.size() == whole.records.size() &&
                  (r.state != student_file_reader::state::fault ||
-                  (r.fault.line == whole.fault.line &&
-                   r.fault.kind == whole.fault.kind &&
-                   r.fault.field == whole.fault.field));
+                  same_fault(r.fault, whole.fault)) &&
+                 (r.state != student_file_reader::state::reading ||
+                  r.encoding == whole.encoding);
     for (std::size_t i = 0; agree && i < r.records.size(); ++i) {
       agree = same(r.records[i], whole.records[i]);
     }
@@ -78,16 +100,28 @@ read_result read(const std::string& bytes) {
   return whole;
 }
 
-// The fault as the restore message names it.
+// The fault as the restore message names it, and a short word for its
+// cause: the count of fields after 项, the most bytes and the bytes after
+// 长.
 std::string named(const read_result& r) {
   static const char* const kLabels[] = {"学号",     "姓名", "年龄",     "性别",
                                         "出生年月", "住址", "电话号码", "成绩"};
+  static const char* const kCauses[] = {"头",   "项",   "引号", "UTF8", "GBK",
+                                        "整数", "范围", "零",   "长",   "数字"};
   if (r.state != student_file_reader::state::fault) return "no fault";
   std::string what = r.fault.kind == file_fault_kind::header ? "表头"
                      : r.fault.kind == file_fault_kind::field_count
                          ? "项数"
                          : kLabels[static_cast<int>(r.fault.field)];
-  return std::to_string(r.fault.line) + what;
+  std::string cause = kCauses[static_cast<int>(r.fault.cause)];
+  if (r.fault.cause == file_fault_cause::field_count) {
+    cause += std::to_string(r.fault.count);
+  }
+  if (r.fault.cause == file_fault_cause::too_long) {
+    cause +=
+        std::to_string(r.fault.limit) + "/" + std::to_string(r.fault.count);
+  }
+  return std::to_string(r.fault.line) + what + " " + cause;
 }
 
 // `before`, `count` times `c`, then `after`.
@@ -109,97 +143,178 @@ std::string with_field(int i, const std::string& value) {
   return line;
 }
 
-TEST(StudentFileReader, NamesTheFirstBadLineAndWhatIsWrong) {
+TEST(StudentFileReader, NamesTheFirstBadLineWhatIsWrongAndWhy) {
   const std::string h = kHeader + "\r\n";
   const std::string ok = kLine + "\r\n";
   struct {
     std::string bytes;
     const char* fault;
   } cases[] = {
-      // The header: line 1, byte for byte.
-      {"", "1表头"},
-      {"\r\n" + h + ok, "1表头"},
-      {"\xEF\xBB\xBF" + h, "1表头"},
-      {"\"学号\"" + h.substr(4), "1表头"},
-      {kHeader + ",\r\n", "1表头"},
-      {kHeader + " \r\n" + ok, "1表头"},
-      {kHeader + "\r\r\n", "1表头"},  // a lone CR is a byte of the line
-      {kHeader.substr(0, 10), "1表头"},
-      {"学号\r\n", "1表头"},
-      // Not eight fields, whatever the fields hold.
-      {h + "1,Li,20,M,2000-01-01,Road,123\r\n", "2项数"},
-      {h + ok + kLine + ",\r\n", "3项数"},
-      {h + "x,y\r\n", "2项数"},
-      {h + with_field(0, "x") + ",9\r\n", "2项数"},
-      {h + "\r\r\n", "2项数"},  // one field, a CR
-      {h + ",,,,,,,,\r\n", "2项数"},
+      // The header: the eight labels, once split and unquoted.
+      {"", "1表头 头"},
+      {"\r\n" + h + ok, "1表头 头"},
+      {",,,,,,,\r\n" + h + ok, "1表头 头"},   // never skipped as blank
+      {"学生名单\r\n" + h + ok, "1表头 头"},  // a title row
+      {kHeader + ",备注\r\n", "1表头 头"},    // a ninth label
+      {kHeader + ",\" \"\r\n", "1表头 头"},
+      {"学号;姓名;年龄;性别;出生年月;住址;电话号码;成绩\r\n", "1表头 头"},
+      {"\"学号,姓名\",年龄,性别,出生年月,住址,电话号码,成绩\r\n", "1表头 头"},
+      {"\"学号\"x" + h.substr(4), "1表头 头"},
+      {"\"学号" + h.substr(4), "1表头 头"},
+      {kHeader + " \r\n" + ok, "1表头 头"},
+      {kHeader + "\r\r\n", "1表头 头"},  // a lone CR is a byte of the line
+      {kHeader.substr(0, 10), "1表头 头"},
+      {"学号\r\n", "1表头 头"},
+      {"学号,姓名,年龄,性别,出生年月,住址,电话号码\r\n", "1表头 头"},
+      // A byte-order mark makes the file UTF-8: GBK labels are wrong then.
+      {kMark + h, "1表头 头"},
+      {kMark, "1表头 头"},
+      {kMark + "\r\n" + kUtf8Header, "1表头 头"},
+      {"\xEF\xBB" + h, "1表头 头"},  // a mark cut short is the header's
+      // All eight labels in one encoding.
+      {bytes_of(u8"学号") + h.substr(4), "1表头 头"},
+      // Not eight fields, whatever the fields hold; empty ones past the
+      // eighth that end the line are not counted.
+      {h + "1,Li,20,M,2000-01-01,Road,123\r\n", "2项数 项7"},
+      {h + "1,A,1,M,,,\r\n", "2项数 项7"},
+      {h + "1,A,1,M,b,a,p,1,,x,,\r\n", "2项数 项10"},
+      {h + ok + kLine + ",x\r\n", "3项数 项9"},
+      {h + ok + kLine + ",\"\",\" \"\r\n", "3项数 项10"},
+      {h + "x,y\r\n", "2项数 项2"},
+      {h + with_field(0, "x") + ",9\r\n", "2项数 项9"},
+      {h + "\r\r\n", "2项数 项1"},  // one field, a CR
+      {h + ",,,,,,,,x\r\n", "2项数 项9"},
       // Each field wrong, and the first of several wrong ones.
-      {h + with_field(0, "x") + "\r\n", "2学号"},
-      {h + with_field(1, std::string(52, 'n')) + "\r\n", "2姓名"},
-      {h + with_field(2, "1.5") + "\r\n", "2年龄"},
-      {h + with_field(3, std::string(10, 's')) + "\r\n", "2性别"},
+      {h + with_field(0, "x") + "\r\n", "2学号 整数"},
+      {h + with_field(1, std::string(52, 'n')) + "\r\n", "2姓名 长51/52"},
+      {h + with_field(2, "1.5") + "\r\n", "2年龄 整数"},
+      {h + with_field(3, std::string(10, 's')) + "\r\n", "2性别 长9/10"},
       {h +
            with_field(4, std::string("19\0"
                                      "94",
                                      5)) +
            "\r\n",
-       "2出生年月"},
-      {h + with_field(5, std::string(50, 'a')) + "\r\n", "2住址"},
-      {h + with_field(6, std::string(1, '\0')) + "\r\n", "2电话号码"},
-      {h + with_field(7, "abc") + "\r\n", "2成绩"},
-      {h + "1,Li,x,M,2000-01-01,Road,123,y\r\n", "2年龄"},
-      {h + ",,,,,,,\r\n", "2学号"},
-      {h + "1,,2,,,,,\r\n", "2成绩"},  // empty texts are texts
+       "2出生年月 零"},
+      {h + with_field(5, std::string(50, 'a')) + "\r\n", "2住址 长49/50"},
+      {h + with_field(5, std::string(60, 'a') + std::string(1, '\0')) + "\r\n",
+       "2住址 零"},  // a zero byte before the length
+      {h + with_field(6, std::string(1, '\0')) + "\r\n", "2电话号码 零"},
+      {h + with_field(6, padded("\"", 300, ',', "\"")) + "\r\n",
+       "2电话号码 长49/300"},
+      {h + with_field(7, "abc") + "\r\n", "2成绩 数字"},
+      {h + "1,Li,x,M,2000-01-01,Road,123,y\r\n", "2年龄 整数"},
+      {h + "1,,2,,,,,\r\n", "2成绩 数字"},  // empty texts are texts
+      {h + "1,,2,,,,,,,\r\n", "2成绩 数字"},
       // Numbers: a sign and digits, nothing else, in the 32-bit range.
-      {h + with_field(0, "") + "\r\n", "2学号"},
-      {h + with_field(0, "+") + "\r\n", "2学号"},
-      {h + with_field(0, "-") + "\r\n", "2学号"},
-      {h + with_field(0, " 1") + "\r\n", "2学号"},
-      {h + with_field(0, "1 ") + "\r\n", "2学号"},
-      {h + with_field(0, "--1") + "\r\n", "2学号"},
-      {h + with_field(0, "1e3") + "\r\n", "2学号"},
-      {h + with_field(0, "2147483648") + "\r\n", "2学号"},
-      {h + with_field(2, "-2147483649") + "\r\n", "2年龄"},
-      {h + with_field(2, "4294967316") + "\r\n", "2年龄"},  // no wrapping
-      {h + with_field(2, "99999999999999999999999999") + "\r\n", "2年龄"},
+      {h + with_field(0, "") + "\r\n", "2学号 整数"},
+      {h + with_field(0, "+") + "\r\n", "2学号 整数"},
+      {h + with_field(0, "-") + "\r\n", "2学号 整数"},
+      {h + with_field(0, " 1") + "\r\n", "2学号 整数"},
+      {h + with_field(0, "1 ") + "\r\n", "2学号 整数"},
+      {h + with_field(0, "--1") + "\r\n", "2学号 整数"},
+      {h + with_field(0, "1e3") + "\r\n", "2学号 整数"},
+      {h + with_field(0, "99999999999x") + "\r\n", "2学号 整数"},
+      {h + with_field(0, "2147483648") + "\r\n", "2学号 范围"},
+      {h + with_field(2, "-2147483649") + "\r\n", "2年龄 范围"},
+      {h + with_field(2, "4294967316") + "\r\n", "2年龄 范围"},  // no wrapping
+      {h + with_field(2, "99999999999999999999999999") + "\r\n", "2年龄 范围"},
       // Scores: the console's grammar over the whole field, or inf, -inf.
-      {h + with_field(7, "") + "\r\n", "2成绩"},
-      {h + with_field(7, ".") + "\r\n", "2成绩"},
-      {h + with_field(7, "+") + "\r\n", "2成绩"},
-      {h + with_field(7, "e5") + "\r\n", "2成绩"},
-      {h + with_field(7, ".e5") + "\r\n", "2成绩"},
-      {h + with_field(7, "1.2.3") + "\r\n", "2成绩"},
-      {h + with_field(7, "1e5x") + "\r\n", "2成绩"},
-      {h + with_field(7, "1e+-5") + "\r\n", "2成绩"},
-      {h + with_field(7, "1e5e5") + "\r\n", "2成绩"},
-      {h + with_field(7, "1-") + "\r\n", "2成绩"},
-      {h + with_field(7, " 1") + "\r\n", "2成绩"},
-      {h + with_field(7, "+inf") + "\r\n", "2成绩"},
-      {h + with_field(7, "INF") + "\r\n", "2成绩"},
-      {h + with_field(7, "inf ") + "\r\n", "2成绩"},
-      {h + with_field(7, "infinity") + "\r\n", "2成绩"},
-      {h + with_field(7, "nan") + "\r\n", "2成绩"},
-      {h + with_field(7, "in") + "\r\n", "2成绩"},
-      {h + with_field(7, "88.5\r") + "\r\n", "2成绩"},
-      {h + kLine + "\r", "2成绩"},  // no LF: the CR is the score's
-      // Quoting.
-      {h + with_field(1, "L\"i") + "\r\n", "2姓名"},
-      {h + with_field(1, "\"Li\"x") + "\r\n", "2姓名"},
-      {h + with_field(1, "\"Li\" ") + "\r\n", "2姓名"},
-      {h + with_field(1, "\"Li") + "\r\n", "2姓名"},  // closed by none
-      {h + "x," + with_field(1, "\"Li\"x").substr(2) + "\r\n", "2学号"},
-      {h + "1,\"Li\r\nx\",20,M,2000-01-01,Road,123,88.5\r\n", "2姓名"},
-      {h + "1,Li,20,M,2000-01-01,Road,123,\"88.5", "2成绩"},
-      {h + kLine + ",\"x\"y\r\n", "2项数"},  // broken past the eighth
-      {h + kLine + ",\"x\r\n", "2项数"},
-      {h + "1,Li,x,M,2000-01-01,\"Road\"x\r\n", "2年龄"},
-      // Empty lines count in the line number.
-      {h + "\r\n" + ok + "\n\r\n" + with_field(3, "") + ",\r\n", "6项数"},
-      {h + ok + ok + "\n\n" + with_field(7, "x"), "6成绩"},
+      {h + with_field(7, "") + "\r\n", "2成绩 数字"},
+      {h + with_field(7, ".") + "\r\n", "2成绩 数字"},
+      {h + with_field(7, "+") + "\r\n", "2成绩 数字"},
+      {h + with_field(7, "e5") + "\r\n", "2成绩 数字"},
+      {h + with_field(7, ".e5") + "\r\n", "2成绩 数字"},
+      {h + with_field(7, "1.2.3") + "\r\n", "2成绩 数字"},
+      {h + with_field(7, "1e5x") + "\r\n", "2成绩 数字"},
+      {h + with_field(7, "1e+-5") + "\r\n", "2成绩 数字"},
+      {h + with_field(7, "1e5e5") + "\r\n", "2成绩 数字"},
+      {h + with_field(7, "1-") + "\r\n", "2成绩 数字"},
+      {h + with_field(7, " 1") + "\r\n", "2成绩 数字"},
+      {h + with_field(7, "+inf") + "\r\n", "2成绩 数字"},
+      {h + with_field(7, "INF") + "\r\n", "2成绩 数字"},
+      {h + with_field(7, "inf ") + "\r\n", "2成绩 数字"},
+      {h + with_field(7, "infinity") + "\r\n", "2成绩 数字"},
+      {h + with_field(7, "nan") + "\r\n", "2成绩 数字"},
+      {h + with_field(7, "in") + "\r\n", "2成绩 数字"},
+      {h + with_field(7, "88.5\r") + "\r\n", "2成绩 数字"},
+      {h + kLine + "\r", "2成绩 数字"},  // no LF: the CR is the score's
+      // Quoting, checked before anything else in the field.
+      {h + with_field(1, "L\"i") + "\r\n", "2姓名 引号"},
+      {h + with_field(1, "\"Li\"x") + "\r\n", "2姓名 引号"},
+      {h + with_field(1, "\"Li\" ") + "\r\n", "2姓名 引号"},
+      {h + with_field(1, "\"Li") + "\r\n", "2姓名 引号"},  // closed by none
+      {h + with_field(0, "1x\"") + "\r\n", "2学号 引号"},
+      {h + with_field(1, std::string(60, 'n') + "\"") + "\r\n", "2姓名 引号"},
+      {h + "x," + with_field(1, "\"Li\"x").substr(2) + "\r\n", "2学号 整数"},
+      {h + "1,\"Li\r\nx\",20,M,2000-01-01,Road,123,88.5\r\n", "2姓名 引号"},
+      {h + "1,Li,20,M,2000-01-01,Road,123,\"88.5", "2成绩 引号"},
+      {h + kLine + ",\"x\"y\r\n", "2项数 引号"},  // broken past the eighth
+      {h + kLine + ",\"x\r\n", "2项数 引号"},
+      {h + kLine + ",,\"x\r\n", "2项数 引号"},
+      {h + "1,Li,x,M,2000-01-01,\"Road\"x\r\n", "2年龄 整数"},
+      {h + "1,Li,20,M," + std::string(50, 'b') + ",\"Road\"x\r\n",
+       "2出生年月 长49/50"},
+      {h + ",,\"\r\n", "2学号 整数"},  // broken, so not blank
+      // Empty lines and blank rows count in the line number.
+      {h + "\r\n" + ok + "\n\r\n" + with_field(3, "") + ",x\r\n", "6项数 项9"},
+      {h + ok + ok + "\n,,,,,,,\n" + with_field(7, "x"), "6成绩 数字"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(named(read(c.bytes)), c.fault)
         << ::testing::PrintToString(c.bytes);
+  }
+}
+
+// A UTF-8 file: each field turned into GBK once unquoted, then judged as in
+// a GBK file. Not UTF-8 anywhere in the field comes before a character GBK
+// lacks, and both before the field's own rule.
+TEST(StudentFileReader, NamesWhatIsWrongInAUtf8File) {
+  const std::string emoji = "\xF0\x9F\x98\x80";  // U+1F600
+  struct {
+    int field;
+    std::string value;
+    const char* fault;
+  } cases[] = {
+      {1, "\xC3", "2姓名 UTF8"},  // cut short at the field's end
+      {1, "\xC3x", "2姓名 UTF8"},
+      {1, "\"\xC3\"", "2姓名 UTF8"},
+      {1, "\xE5\xAD", "2姓名 UTF8"},
+      {1, "\x80", "2姓名 UTF8"},          // a lone continuation byte
+      {1, "\xC0\xAF", "2姓名 UTF8"},      // overlong
+      {1, "\xE0\x80\xAF", "2姓名 UTF8"},  // overlong
+      {1, "\xF0\x80\x80\xAF", "2姓名 UTF8"},
+      {1, "\xED\xA0\x80", "2姓名 UTF8"},      // a surrogate
+      {1, "\xF4\x90\x80\x80", "2姓名 UTF8"},  // past U+10FFFF
+      {1, "\xF5\x80\x80\x80", "2姓名 UTF8"},
+      {1, "\xFF", "2姓名 UTF8"},
+      {1, "张三", "2姓名 UTF8"},  // GBK in a UTF-8 file
+      {1, emoji, "2姓名 GBK"},
+      {1, "\xEE\x80\x80", "2姓名 GBK"},  // private use, U+E000
+      {1, bytes_of(u8"\uFEFF"), "2姓名 GBK"},
+      {1, bytes_of(u8"\u00C5"), "2姓名 GBK"},
+      {1, emoji + "\xC3", "2姓名 UTF8"},  // not UTF-8 comes first
+      {1, std::string(60, 'x') + emoji, "2姓名 GBK"},
+      {1, emoji + std::string(1, '\0'), "2姓名 GBK"},
+      {0, "1\xFF", "2学号 UTF8"},
+      {0, emoji, "2学号 GBK"},
+      {0, bytes_of(u8"\uFF11"), "2学号 整数"},  // a full-width 1
+      {7, emoji, "2成绩 GBK"},
+      {7, bytes_of(u8"88\u00B75"), "2成绩 数字"},
+      // Lengths are those of the GBK.
+      {1, bytes_of(u8"欧阳欧阳欧阳欧阳欧阳欧阳欧阳欧阳欧阳欧阳欧阳欧阳欧阳"),
+       "2姓名 长51/52"},
+      {5, bytes_of(u8"路路路路路路路路路路路路路路路路路路路路路路路路路"),
+       "2住址 长49/50"},
+      {3, bytes_of(u8"男女男女男"), "2性别 长9/10"},
+      {4, std::string(1, '\0'), "2出生年月 零"},  // U+0000
+      {0, "\"1\"x", "2学号 引号"},
+      {6, "\"" + emoji + "\"\"", "2电话号码 引号"},
+  };
+  for (const auto& c : cases) {
+    for (const std::string& header : {kUtf8Header, kMark + kUtf8Header}) {
+      std::string file = header + "\r\n" + with_field(c.field, c.value);
+      EXPECT_EQ(named(read(file)), c.fault) << ::testing::PrintToString(file);
+    }
   }
 }
 
@@ -348,8 +463,7 @@ std::string quoted_fields(const std::string& line) {
 bool same_result(const read_result& a, const read_result& b) {
   if (a.state != b.state || a.records.size() != b.records.size()) return false;
   if (a.state == student_file_reader::state::fault &&
-      (a.fault.line != b.fault.line || a.fault.kind != b.fault.kind ||
-       a.fault.field != b.fault.field)) {
+      !same_fault(a.fault, b.fault)) {
     return false;
   }
   for (std::size_t i = 0; i < a.records.size(); ++i) {
@@ -362,10 +476,56 @@ bool same_result(const read_result& a, const read_result& b) {
   return true;
 }
 
-// A line without quotes reads as the same line with its fields quoted,
-// whether it is good or which fault it has: the lines read at once give
-// what the byte-at-a-time reading gives. The fields are the edges of each
-// field's rule, first one at a time and then mixed.
+using field_pools = std::vector<std::vector<std::string>>;
+
+// Lines of fields from `pools` in a file of `header`: each without quotes
+// reads as the same line with its fields quoted, whether it is good or
+// which fault it has: the lines read at once give what the byte-at-a-time
+// reading gives. The fields are the edges of each field's rule, first one
+// at a time and then mixed.
+void check_plain_lines_against_quoted(const std::string& header,
+                                      const field_pools& pools) {
+  const std::vector<std::string> good = {"1",          "Li",   "20",  "M",
+                                         "2000-01-01", "Road", "123", "88.5"};
+  auto check = [&header](const std::vector<std::string>& fields) {
+    std::string line = fields[0];
+    for (std::size_t f = 1; f < fields.size(); ++f) line += "," + fields[f];
+    // The line in the middle of a file, its LF in the buffer, and last.
+    std::string before = header + "\r\n" + kLine + "\n";
+    for (const std::string& after :
+         {std::string("\r\n") + kLine, std::string()}) {
+      read_result plain = read_in_pieces(before + line + after, 1 << 20);
+      read_result quoted =
+          read_in_pieces(before + quoted_fields(line) + after, 1 << 20);
+      EXPECT_TRUE(same_result(plain, quoted))
+          << line << ": " << describe(plain)
+          << ", quoted: " << describe(quoted);
+    }
+  };
+  for (std::size_t f = 0; f < pools.size(); ++f) {
+    for (const std::string& value : pools[f]) {
+      std::vector<std::string> fields = good;
+      fields[f] = value;
+      check(fields);
+    }
+  }
+  // Seven and nine fields.
+  check({good.begin(), good.end() - 1});
+  std::vector<std::string> nine = good;
+  nine.push_back("x");
+  check(nine);
+  // Mixed, by a fixed sequence of picks.
+  std::uint32_t seed = 12345;
+  for (int n = 0; n < 3000; ++n) {
+    std::vector<std::string> fields;
+    for (const auto& pool : pools) {
+      seed = seed * 1664525u + 1013904223u;
+      fields.push_back(pool[(seed >> 8) % pool.size()]);
+    }
+    check(fields);
+  }
+}
+
 TEST(StudentFileReader, PlainLinesReadAsTheirQuotedForm) {
   const std::vector<std::string> integers = {"0",
                                              "-0",
@@ -419,47 +579,157 @@ TEST(StudentFileReader, PlainLinesReadAsTheirQuotedForm) {
                                            "0x1",
                                            "88.5 ",
                                            "8\r"};
-  const std::vector<std::vector<std::string>> pools = {
-      integers,  texts(52), integers,  texts(10),
-      texts(50), texts(50), texts(50), scores};
-  const std::vector<std::string> good = {"1",          "Li",   "20",  "M",
-                                         "2000-01-01", "Road", "123", "88.5"};
-  auto check = [](const std::vector<std::string>& fields) {
-    std::string line = fields[0];
-    for (std::size_t f = 1; f < fields.size(); ++f) line += "," + fields[f];
-    // The line in the middle of a file, its LF in the buffer, and last.
-    std::string before = kHeader + "\r\n" + kLine + "\n";
-    for (const std::string& after :
-         {std::string("\r\n") + kLine, std::string()}) {
-      read_result plain = read_in_pieces(before + line + after, 1 << 20);
-      read_result quoted =
-          read_in_pieces(before + quoted_fields(line) + after, 1 << 20);
-      EXPECT_TRUE(same_result(plain, quoted))
-          << line << ": " << describe(plain)
-          << ", quoted: " << describe(quoted);
-    }
+  const field_pools gbk = {integers,  texts(52), integers,  texts(10),
+                           texts(50), texts(50), texts(50), scores};
+  check_plain_lines_against_quoted(kHeader, gbk);
+  // In a UTF-8 file, the texts' edges are those of their GBK.
+  auto utf8_texts = [](std::size_t capacity) {
+    std::string wide;  // two bytes of GBK each
+    while (wide.size() < 3 * (capacity / 2)) wide += bytes_of(u8"路");
+    std::vector<std::string> pool = {"",
+                                     "Li",
+                                     bytes_of(u8"张三"),
+                                     bytes_of(u8"€x"),
+                                     "a\rb",
+                                     std::string("a\0b", 3),
+                                     "\xC3",
+                                     "\xC3\xA9\xE5\xAD",
+                                     "\xF0\x9F\x98\x80",
+                                     "\xED\xA0\x80",
+                                     std::string(capacity - 1, 'x'),
+                                     std::string(capacity, 'x')};
+    for (std::size_t cut : {3u, 6u}) pool.push_back(wide.substr(cut));
+    pool.push_back(wide.substr(3) + "x");
+    pool.push_back(wide);
+    return pool;
   };
-  for (std::size_t f = 0; f < pools.size(); ++f) {
-    for (const std::string& value : pools[f]) {
-      std::vector<std::string> fields = good;
-      fields[f] = value;
-      check(fields);
+  std::vector<std::string> utf8_integers = integers;
+  utf8_integers.push_back(bytes_of(u8"\uFF11"));
+  utf8_integers.push_back("1\xFF");
+  std::vector<std::string> utf8_scores = scores;
+  utf8_scores.push_back("\xF0\x9F\x98\x80");
+  const field_pools utf8 = {utf8_integers,  utf8_texts(52), utf8_integers,
+                            utf8_texts(10), utf8_texts(50), utf8_texts(50),
+                            utf8_texts(50), utf8_scores};
+  check_plain_lines_against_quoted(kUtf8Header, utf8);
+  check_plain_lines_against_quoted(kMark + kUtf8Header, utf8);
+}
+
+// One sheet of a class, each text as GBK and as UTF-8.
+struct sheet_text {
+  std::string gbk;
+  std::string utf8;
+};
+#define SHEET_TEXT(text) \
+  sheet_text { text, bytes_of(u8##text) }
+
+const std::vector<std::vector<sheet_text>> kSheet = {
+    {SHEET_TEXT("20190001"), SHEET_TEXT("张三"), SHEET_TEXT("18"),
+     SHEET_TEXT("男"), SHEET_TEXT("2001-09-01"), SHEET_TEXT("北京市海淀区1号"),
+     SHEET_TEXT("013800138000"), SHEET_TEXT("88.5")},
+    {SHEET_TEXT("2"), SHEET_TEXT("欧阳,\"小明\""), SHEET_TEXT("-0"),
+     SHEET_TEXT("女"), SHEET_TEXT(""), SHEET_TEXT("喆堃镕路€"),
+     SHEET_TEXT("+86 138"), SHEET_TEXT("1e39")},
+    {SHEET_TEXT("3"), SHEET_TEXT("Li"), SHEET_TEXT("20"), SHEET_TEXT("M"),
+     SHEET_TEXT("May 2000"), SHEET_TEXT(" a\tb "), SHEET_TEXT(""),
+     SHEET_TEXT("-inf")},
+};
+
+// How a spreadsheet may save the sheet.
+struct sheet_form {
+  bool utf8 = false;
+  bool mark = false;
+  bool quote_all = false;
+  int trailing = 0;  // empty fields after the eighth, header included
+  bool blank_rows = false;
+  const char* line_end = "\r\n";
+  bool last_line_end = true;
+};
+
+std::string quoted(const std::string& text, bool always) {
+  if (!always && text.find_first_of(",\"") == std::string::npos) return text;
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string sheet_file(const sheet_form& form) {
+  std::vector<std::string> labels(std::begin(kGbkLabels), std::end(kGbkLabels));
+  if (form.utf8) {
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      labels[i] = bytes_of(kUtf8Labels[i]);
     }
   }
-  // Seven and nine fields.
-  check({good.begin(), good.end() - 1});
-  std::vector<std::string> nine = good;
-  nine.push_back("x");
-  check(nine);
-  // Mixed, by a fixed sequence of picks.
-  std::uint32_t seed = 12345;
-  for (int n = 0; n < 3000; ++n) {
-    std::vector<std::string> fields;
-    for (const auto& pool : pools) {
-      seed = seed * 1664525u + 1013904223u;
-      fields.push_back(pool[(seed >> 8) % pool.size()]);
+  auto line = [&](const std::vector<std::string>& fields) {
+    std::string out;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (i > 0) out += ',';
+      out += quoted(fields[i], form.quote_all);
     }
-    check(fields);
+    for (int i = 0; i < form.trailing; ++i) {
+      out += form.quote_all ? ",\"\"" : ",";
+    }
+    return out;
+  };
+  std::vector<std::string> lines = {line(labels)};
+  const std::vector<std::string> blank(8, "");
+  for (const auto& row : kSheet) {
+    if (form.blank_rows) lines.push_back(line(blank));
+    std::vector<std::string> fields;
+    for (const sheet_text& t : row)
+      fields.push_back(form.utf8 ? t.utf8 : t.gbk);
+    lines.push_back(line(fields));
+  }
+  if (form.blank_rows) {
+    lines.push_back(line(blank));
+    lines.push_back("");
+    lines.push_back(line(blank));
+  }
+  std::string file = form.mark ? kMark : "";
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    file += lines[i];
+    if (i + 1 < lines.size() || form.last_line_end) file += form.line_end;
+  }
+  return file;
+}
+
+// Whatever way the sheet is saved, the same records come back as from its
+// GBK form without quotes.
+TEST(StudentFileReader, EveryWayOfSavingASheetGivesTheSameRecords) {
+  read_result plain = read(sheet_file({}));
+  ASSERT_EQ(plain.state, student_file_reader::state::reading)
+      << describe(plain);
+  ASSERT_EQ(plain.records.size(), kSheet.size());
+  EXPECT_EQ(plain.encoding, file_encoding::gbk);
+  EXPECT_STREQ(plain.records[1].name, "欧阳,\"小明\"");
+  EXPECT_STREQ(plain.records[1].address, "喆堃镕路\x80");
+  std::vector<sheet_form> forms;
+  for (bool utf8 : {false, true}) {
+    for (bool mark : {false, true}) {
+      if (mark && !utf8) continue;
+      for (bool quote_all : {false, true}) {
+        for (int trailing : {0, 1, 3}) {
+          for (bool blank_rows : {false, true}) {
+            for (const char* line_end : {"\r\n", "\n"}) {
+              for (bool last_line_end : {false, true}) {
+                forms.push_back({utf8, mark, quote_all, trailing, blank_rows,
+                                 line_end, last_line_end});
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  for (const sheet_form& form : forms) {
+    std::string file = sheet_file(form);
+    read_result r = read(file);
+    EXPECT_TRUE(same_result(r, plain))
+        << ::testing::PrintToString(file) << describe(r);
+    EXPECT_EQ(r.encoding, form.utf8 ? file_encoding::utf8 : file_encoding::gbk);
   }
 }
 
