@@ -13,6 +13,12 @@ int main() {
   records_app::standard_output out;
   records_app::console con(in, out);
   int status = records_app::command_loop(con, records_app::disk_file_system());
+  if (con.input_ran_out() && !con.output_failed() &&
+      records_app::input_end_leaves_line_open()) {
+    // So that the shell's prompt starts a line of its own.
+    con.write("\n");
+    con.flush();
+  }
   // Standard output is the user's dialogue; what went wrong goes beside it.
   if (con.output_failed()) {
     records_app::write_standard_error(

@@ -4,23 +4,55 @@
 # runs the program under luit on a terminal that is not GBK (most are UTF-8)
 # and starts it directly otherwise; the program itself is installed in
 # libexec. In the build tree the launcher is run_student_records, beside the
-# program. Manual pages in English and Chinese.
+# program. Manual pages in English and Chinese; the licence, in Debian's
+# machine-readable form, the changelog and the README in
+# share/doc/student-records, compressed as Debian wants them.
 #
 # Windows: bin/ holds student_records.exe and run_student_records.cmd, which
 # switches the console to code page 936 for the run and back after it; the
 # manual pages are in doc/, as written and, where groff is at hand, as UTF-8
-# text that any editor shows.
+# text that any editor shows. The licence, the README and the changelog are
+# at the top, as .txt files with CR LF line ends, as Notepad wants them.
 
 include(GNUInstallDirs)
 
 if(WIN32)
   set(launcher_name run_student_records.cmd)
-  configure_file(launch/run_student_records.cmd.in ${launcher_name}
+  # The .cmd's help has Chinese lines, which cmd reads in code page 936:
+  # the file is written in GBK.
+  configure_file(launch/run_student_records.cmd.in ${launcher_name}.utf-8
     @ONLY NEWLINE_STYLE CRLF)
+  find_program(ICONV_EXECUTABLE iconv)
+  if(NOT ICONV_EXECUTABLE)
+    message(FATAL_ERROR "iconv not found: it writes the .cmd launcher in GBK")
+  endif()
+  execute_process(
+    COMMAND ${ICONV_EXECUTABLE} -f UTF-8 -t GBK
+    INPUT_FILE ${CMAKE_CURRENT_BINARY_DIR}/${launcher_name}.utf-8
+    OUTPUT_FILE ${CMAKE_CURRENT_BINARY_DIR}/${launcher_name}
+    RESULT_VARIABLE iconv_status)
+  if(NOT iconv_status EQUAL 0)
+    message(FATAL_ERROR "iconv could not write ${launcher_name} in GBK")
+  endif()
   install(TARGETS student_records RUNTIME DESTINATION bin)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${launcher_name} DESTINATION bin)
   install(FILES doc/student_records.1 DESTINATION doc)
   install(FILES doc/zh_CN/student_records.1 DESTINATION doc/zh_CN)
+  set(crlf_texts "")
+  foreach(text LICENSE README.md CHANGELOG.md)
+    get_filename_component(name ${text} NAME_WE)
+    set(crlf_text ${CMAKE_CURRENT_BINARY_DIR}/texts/${name}.txt)
+    add_custom_command(OUTPUT ${crlf_text}
+      COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/${text}
+              -DDESTINATION=${crlf_text}
+              -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/crlf.cmake
+      DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${text}
+              ${CMAKE_CURRENT_SOURCE_DIR}/cmake/crlf.cmake
+      VERBATIM)
+    list(APPEND crlf_texts ${crlf_text})
+    install(FILES ${crlf_text} DESTINATION .)
+  endforeach()
+  add_custom_target(crlf_texts ALL DEPENDS ${crlf_texts})
   find_program(GROFF_EXECUTABLE groff)
   if(GROFF_EXECUTABLE)
     set(man_texts "")
@@ -28,12 +60,15 @@ if(WIN32)
       set(text ${CMAKE_CURRENT_BINARY_DIR}/doc/${page}.txt)
       get_filename_component(text_dir ${text} DIRECTORY)
       get_filename_component(destination doc/${page} DIRECTORY)
-      # One long page (-rcR=1), 78 columns, no bold or underline.
+      # One long page (-rcR=1), 78 columns, no bold or underline; CR LF.
       add_custom_command(OUTPUT ${text}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${text_dir}
         COMMAND ${GROFF_EXECUTABLE} -k -man -Tutf8 -P-cbou -rcR=1 -rLL=78n
-                ${CMAKE_CURRENT_SOURCE_DIR}/doc/${page}.1 > ${text}
+                ${CMAKE_CURRENT_SOURCE_DIR}/doc/${page}.1 > ${text}.lf
+        COMMAND ${CMAKE_COMMAND} -DSOURCE=${text}.lf -DDESTINATION=${text}
+                -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/crlf.cmake
         DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/doc/${page}.1
+                ${CMAKE_CURRENT_SOURCE_DIR}/cmake/crlf.cmake
         VERBATIM)
       list(APPEND man_texts ${text})
       install(FILES ${text} DESTINATION ${destination})
@@ -79,5 +114,27 @@ else()
   endforeach()
   if(man_pages)
     add_custom_target(man_pages ALL DEPENDS ${man_pages})
+  endif()
+  set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/student-records)
+  install(FILES packaging/copyright DESTINATION ${doc_dir})
+  configure_file(packaging/changelog.in doc/changelog @ONLY)
+  set(docs "")
+  foreach(doc ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog
+              ${CMAKE_CURRENT_SOURCE_DIR}/README.md)
+    get_filename_component(name ${doc} NAME)
+    if(GZIP_EXECUTABLE)
+      set(compressed ${CMAKE_CURRENT_BINARY_DIR}/doc/${name}.gz)
+      add_custom_command(OUTPUT ${compressed}
+        COMMAND ${GZIP_EXECUTABLE} -9 -n -c ${doc} > ${compressed}
+        DEPENDS ${doc}
+        VERBATIM)
+      list(APPEND docs ${compressed})
+      install(FILES ${compressed} DESTINATION ${doc_dir})
+    else()
+      install(FILES ${doc} DESTINATION ${doc_dir})
+    endif()
+  endforeach()
+  if(docs)
+    add_custom_target(docs ALL DEPENDS ${docs})
   endif()
 endif()

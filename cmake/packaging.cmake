@@ -13,14 +13,16 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "student_records")
 set(CPACK_PACKAGE_CONTACT "${STUDENT_RECORDS_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-  "Console program that keeps a table of student records")
+  "console program that keeps a table of student records")
 set(CPACK_PACKAGE_DESCRIPTION
-  "student_records keeps a table of student records (number, name, age, sex,
-birthday, address, phone, score) for one user at a console. Records live in
-memory for the length of a run; the saved command writes the table to
-backup.txt in the working directory. All texts are Simplified Chinese in GBK;
-the student_records command runs the program under luit on a terminal that
-is not GBK, so that a UTF-8 terminal shows them.")
+  "A teacher's table of student records (number, name, age, sex, birthday,
+address, phone, score) kept at a console, in Simplified Chinese. Records are
+typed, changed, deleted, searched by any field and listed as a table for an
+80-column terminal; the saved command writes that table to backup.txt, and
+the backup command backs the records up to students.csv and restores them
+from it in a later run, a file a spreadsheet can open.
+All texts are GBK; the student_records command runs the program under luit
+on a terminal that is not GBK, so that a UTF-8 terminal shows them.")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_STRIP_FILES ON)
 
@@ -35,8 +37,18 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION education)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # The launcher runs the program under luit, which shows the GBK texts on a
-  # UTF-8 terminal; without it the launcher says how to install it.
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS luit)
+  # UTF-8 terminal; without it the launcher says how to install it. Before
+  # 7.7+6, x11-utils ships a luit of its own, which the luit package breaks:
+  # either will do, so that installing this removes neither.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "luit | x11-utils (<< 7.7+6)")
+  # The compilers' names in the .comment section are of no use in a
+  # package, and Debian strips them.
+  if(CMAKE_OBJCOPY)
+    add_custom_command(TARGET student_records POST_BUILD
+      COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
+              $<TARGET_FILE:student_records>
+      VERBATIM)
+  endif()
   find_program(DPKG_SHLIBDEPS_EXECUTABLE dpkg-shlibdeps)
   if(DPKG_SHLIBDEPS_EXECUTABLE)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

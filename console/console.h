@@ -61,6 +61,9 @@ class console : public text_writer {
   // was all read.
   bool input_failed() const { return input_failed_; }
 
+  // True when the input was all read: reading met its end, not an error.
+  bool input_ran_out() const { return input_ended_ && !input_failed_; }
+
  protected:
   // Copies the bytes into the output buffer, unless they were built in
   // place there (room); a piece too large for it goes out at once.

@@ -594,3 +594,11 @@ void use_one_separator(std::string& /*path*/) {}
 }  // namespace platform
 
 }  // namespace records_app
+
+namespace records_app {
+
+// A terminal's Ctrl+D ends the input where the cursor is, after the last
+// prompt.
+bool input_end_leaves_line_open() { return ::isatty(STDIN_FILENO) == 1; }
+
+}  // namespace records_app

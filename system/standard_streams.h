@@ -34,6 +34,14 @@ const char* standard_output_error();
 // unsaid.
 void write_standard_error(std::string_view bytes);
 
+// True when the end of standard input leaves the cursor on the line the
+// program wrote last: standard input is a terminal, where the end (Ctrl+D)
+// brings no line end of its own, so that a line end must be written for
+// the shell's prompt to start on a new line. False on a pipe or a file, and
+// on a Windows console, whose end of input (Ctrl+Z, then Enter) has ended
+// the line already.
+bool input_end_leaves_line_open();
+
 }  // namespace records_app
 
 #endif  // RECORDS_APP_SYSTEM_STANDARD_STREAMS_H_

@@ -418,3 +418,11 @@ void use_one_separator(std::string& path) {
 }  // namespace platform
 
 }  // namespace records_app
+
+namespace records_app {
+
+// A console's end of input is Ctrl+Z then Enter, and the Enter has ended the
+// line; a pipe or a file shows nothing.
+bool input_end_leaves_line_open() { return false; }
+
+}  // namespace records_app

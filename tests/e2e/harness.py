@@ -23,7 +23,7 @@ TIMEOUT = 120 if EMULATOR else 30
 
 
 # The start of the reason of a skip for what this machine lacks (as opposed
-# to a case that does not apply to the build); run_module.py then reports
+# to a case that does not apply to the build); run_cases.py then reports
 # the module as skipped.
 UNSUPPORTED = "not supported here: "
 
@@ -48,6 +48,18 @@ def gbk(text):
 def typed(text):
     """What a user types, as GBK bytes (line ends stay as typed)."""
     return text.encode("gbk") if isinstance(text, str) else text
+
+
+# The start of the reason of a case skipped because the tests run without
+# the privilege it needs (root, to mount or to act as another user).
+PRIVILEGE_SKIP = "needs privilege this run lacks: "
+
+
+def needs_privilege(test):
+    """Marks a case that needs root: CTest runs it in a test of its own,
+    which counts as skipped where the case cannot run (run_cases.py)."""
+    test.needs_privilege = True
+    return test
 
 
 class Result:
@@ -154,6 +166,10 @@ class SessionTest(unittest.TestCase):
         self.assertEqual(result.stdout, expected)
         self.assertEqual(result.status, status, result.stderr)
         return result
+
+    def skip_unprivileged(self, reason):
+        """Skips a case that cannot run without a privilege, and says so."""
+        self.skipTest(PRIVILEGE_SKIP + reason)
 
     def temp_dir(self):
         """A fresh working directory, removed after the test."""

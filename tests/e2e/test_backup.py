@@ -451,7 +451,8 @@ class WriteFailureTest(BackupTest):
                     self.backup_fails(directory, [A], CANNOT_OPEN,
                                       **run_args)
                 except PermissionError as error:
-                    self.skipTest("cannot run as nobody: %s" % error)
+                    self.skip_unprivileged("cannot run as nobody: %s"
+                                           % error)
                 self.assert_only(directory, contents)
 
     @POSIX_ONLY

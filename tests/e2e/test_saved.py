@@ -16,7 +16,8 @@ import unittest
 from harness import (DELETE_WHICH, EMPTY_LIST, FAREWELL, FIRST_PROMPT, PROMPT,
                      SAVE_QUESTION, TIMEOUT, WINDOWS, Record, SessionTest,
                      banner, build_date, command, creat_input, creat_output,
-                     gbk, readable, table, typed, unsupported)
+                     gbk, needs_privilege, readable, table, typed,
+                     unsupported)
 
 CANNOT_OPEN = "文件无法打开.\n"
 WRITE_FAILED = "文件写入失败,原有备份未改动.\n"
@@ -112,7 +113,8 @@ class SavedTest(SessionTest):
         try:
             check(*args, **run_args)
         except PermissionError as error:
-            self.skipTest("the program cannot be run as nobody: %s" % error)
+            self.skip_unprivileged("the program cannot be run as nobody: %s"
+                                   % error)
 
 
 class SaveTest(SavedTest):
@@ -628,11 +630,12 @@ class PathTest(SavedTest):
                 self.saved(directory, records, CANNOT_OPEN)
                 self.assert_only(directory, {})
 
+    @needs_privilege
     def test_root_directory(self):
         # '/' and the separator give '//backup.txt'; under wine 'Z://...'.
         root_file = "/" + NAME
         if os.path.lexists(root_file) or not os.access("/", os.W_OK):
-            self.skipTest("cannot safely write " + root_file)
+            self.skip_unprivileged("cannot safely write " + root_file)
         before = set(os.listdir("/"))
         self.addCleanup(lambda: os.path.lexists(root_file)
                         and os.remove(root_file))
@@ -712,12 +715,13 @@ class FailureTest(SavedTest):
                                      file_mode)
 
     @POSIX_ONLY
+    @needs_privilege
     def test_file_of_another_user_in_a_sticky_directory(self):
         # As in /tmp: root's file, writable by all, in a directory where
         # only a file's owner may rename it. nobody writes it in place, and
         # it stays root's.
         if os.geteuid() != 0:
-            self.skipTest("needs root, to run the program as nobody")
+            self.skip_unprivileged("root, to run the program as nobody")
         parent = self.temp_dir()
         os.chmod(parent, 0o755)
         directory = os.path.join(parent, "tmp")
@@ -734,6 +738,7 @@ class FailureTest(SavedTest):
                          (0, 0o666))
 
     @POSIX_ONLY
+    @needs_privilege
     def test_file_that_cannot_be_renamed_over(self):
         # A file mounted over backup.txt (as a container mounts one) refuses
         # the rename with EBUSY once the new content is complete; the
@@ -744,13 +749,14 @@ class FailureTest(SavedTest):
         write_file(source, FOREIGN)
         write_file(path, b"")
         if not mount(["--bind", source, path]):
-            self.skipTest("cannot bind-mount a file here")
+            self.skip_unprivileged("cannot bind-mount a file here")
         self.addCleanup(unmount, path)
         self.saved(directory, [A, B], saved_line(directory))
         self.assert_only(directory, {NAME: report_file([A, B])})
         self.assertEqual(read_file(source), report_file([A, B]))
 
     @POSIX_ONLY
+    @needs_privilege
     def test_file_system_without_a_free_inode(self):
         # No temporary file can be made: a backup.txt that is there is
         # written in place; none cannot be created.
@@ -759,7 +765,7 @@ class FailureTest(SavedTest):
                 directory = self.temp_dir()
                 if not mount(["-t", "tmpfs", "-o", "size=1m,nr_inodes=8",
                               "tmpfs", directory]):
-                    self.skipTest("cannot mount a small tmpfs here")
+                    self.skip_unprivileged("cannot mount a small tmpfs here")
                 self.addCleanup(unmount, directory)
                 contents = fill_inodes(directory)
                 if exists:

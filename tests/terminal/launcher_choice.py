@@ -5,16 +5,19 @@ pipe     standard input and output are pipes: the launcher's output and exit
          saves Chinese records and in one that ends inside a dialogue.
 gbk      a terminal (a pseudo-terminal here) with a GBK locale: the program
          writes its GBK bytes to it directly, with no converter between.
-no-luit  a UTF-8 terminal and no luit on the PATH: one line on standard
-         error says how to install it, and the program runs directly.
+no-luit  a UTF-8 terminal, then an ASCII one, and no luit on the PATH: one
+         line on standard error says how to install it (in Chinese and
+         English, in English alone on ASCII), and the program runs directly.
 installed
          what `cmake --install` puts in a fresh prefix: bin/student_records
          is the launcher and finds the program where it was installed (the
-         pipe case again), and the manual pages are in place.
+         pipe case again), answers its own options, and the manual pages
+         are in place.
 
 Run by CTest with STUDENT_RECORDS (the program),
 STUDENT_RECORDS_LAUNCHER (its launcher in the build tree) and, for the
-installed case, STUDENT_RECORDS_BUILD_DIR and CMAKE_COMMAND. Exits 77
+installed case, STUDENT_RECORDS_BUILD_DIR, STUDENT_RECORDS_VERSION and
+CMAKE_COMMAND. Exits 77
 (skipped) where a tool the case needs is missing.
 """
 
@@ -32,6 +35,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 
 import harness  # noqa: E402
+import launcher_options  # noqa: E402
 
 SKIPPED = 77
 WAIT = 20
@@ -155,19 +159,30 @@ def case_gbk(program, launcher):
 
 def case_no_luit(program, launcher):
     del program
-    # A PATH that holds what the launcher uses, luit left out.
-    with tempfile.TemporaryDirectory(prefix="student-records-path-") as tools:
-        for tool in ("dirname", "readlink", "locale", "mktemp", "rm"):
-            found = shutil.which(tool)
-            if found:
-                os.symlink(found, os.path.join(tools, tool))
-        env = dict(os.environ, LC_ALL="C.UTF-8", PATH=tools)
-        stderr = direct_session(launcher, env)
-    lines = stderr.decode("utf-8", errors="replace").splitlines()
-    if len(lines) != 1 or "apt-get install luit" not in lines[0]:
-        raise Failure("standard error holds %r, not one line on how to "
-                      "install luit" % stderr)
-    return "without luit one line says how to install it: %s" % lines[0]
+    # The line is in Chinese and English on a UTF-8 terminal, in English
+    # alone where the terminal has no Chinese (the C locale's ASCII).
+    outcomes = []
+    for locale, chinese in (("C.UTF-8", "请安装 luit"), ("C", None)):
+        # A PATH that holds what the launcher uses, luit left out.
+        with tempfile.TemporaryDirectory(
+                prefix="student-records-path-") as tools:
+            for tool in ("dirname", "readlink", "locale", "mktemp", "rm",
+                         "cat", "iconv", "grep"):
+                found = shutil.which(tool)
+                if found:
+                    os.symlink(found, os.path.join(tools, tool))
+            env = dict(os.environ, LC_ALL=locale, PATH=tools)
+            stderr = direct_session(launcher, env)
+        lines = stderr.decode("utf-8", errors="replace").splitlines()
+        if (len(lines) != 1
+                or "apt-get install --no-remove luit" not in lines[0]
+                or (chinese is not None and chinese not in lines[0])
+                or (chinese is None and not stderr.isascii())):
+            raise Failure("in %s standard error holds %r, not one line on "
+                          "how to install luit" % (locale, stderr))
+        outcomes.append(lines[0])
+    return "without luit one line says how to install it: %s" % " | ".join(
+        outcomes)
 
 
 def case_installed(program, launcher):
@@ -188,7 +203,13 @@ def case_installed(program, launcher):
                 raise Failure("no %s in the installed files" % page)
         installed = os.path.join(root, "bin", "student_records")
         case_pipe(program, installed)
-    return "the installed launcher runs the installed program"
+        try:
+            launcher_options.check([installed],
+                                   os.environ["STUDENT_RECORDS_VERSION"])
+        except launcher_options.Failure as failure:
+            raise Failure("installed: %s" % failure)
+    return ("the installed launcher runs the installed program and answers "
+            "its options")
 
 
 CASES = {"pipe": case_pipe, "gbk": case_gbk, "no-luit": case_no_luit,
