@@ -39,8 +39,11 @@ else()
   # The launcher runs the program under luit, which shows the GBK texts on a
   # UTF-8 terminal; without it the launcher says how to install it. Before
   # 7.7+6, x11-utils ships a luit of its own, which the luit package breaks:
-  # either will do, so that installing this removes neither.
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "luit | x11-utils (<< 7.7+6)")
+  # either will do, so that installing this removes neither. x11-utils'
+  # luit reads its GBK table from xfonts-encodings, and without it ends
+  # with a crash as soon as it starts.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+      "luit | x11-utils (<< 7.7+6), xfonts-encodings")
   # The compilers' names in the .comment section are of no use in a
   # package, and Debian strips them.
   if(CMAKE_OBJCOPY)
