@@ -8,12 +8,6 @@
 
 namespace records_app {
 
-// True when `text` holds no line end, so that text_writer::write_plain may
-// take it; meant for static_assert on the fixed texts written that way.
-consteval bool has_no_line_end(std::string_view text) {
-  return text.find('\n') == std::string_view::npos;
-}
-
 // Every line end ('\n') of a text goes out as CR LF; every other byte goes out
 // unchanged. A derived writer decides where the bytes go: it is handed them
 // in pieces, in order, as they are written (each text's lines and their CR
@@ -41,10 +35,6 @@ class text_writer {
     }
     write_lines(text);
   }
-
-  // Bytes that hold no line end, handed on as one piece without a scan for
-  // one.
-  void write_plain(std::string_view bytes) { write_bytes(bytes); }
 
   // Room for up to `size` bytes (at most kLargestPiece), where pieces are
   // built in place and then handed on by commit, one after the other, each
