@@ -127,7 +127,6 @@ class student_file_reader {
             record_field field = record_field::number);
 
   void integer_byte(char c);
-  bool integer_value(std::int32_t& value) const;
   void text_bytes(const char* bytes, std::size_t n);
   void real_byte(char c);
   bool real_value(float& value) const;
