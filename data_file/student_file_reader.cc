@@ -610,20 +610,14 @@ void student_file_reader::real_byte(char c) {
       }
       [[fallthrough]];
     case real_part::whole:
-      if (is_digit(c)) {
-        digits_.add(c, true);
-        any_digit_ = true;
-        return;
-      }
-      if (c == '.') {
-        real_part_ = real_part::fraction;
-        return;
-      }
-      break;
     case real_part::fraction:
       if (is_digit(c)) {
-        digits_.add(c, false);
+        digits_.add(c, real_part_ == real_part::whole);
         any_digit_ = true;
+        return;
+      }
+      if (c == '.' && real_part_ == real_part::whole) {
+        real_part_ = real_part::fraction;
         return;
       }
       break;
