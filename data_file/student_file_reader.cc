@@ -477,8 +477,6 @@ void student_file_reader::start_field() {
   not_utf8_ = false;
   not_in_gbk_ = false;
   zero_byte_ = false;
-  label_gbk_ = true;
-  label_utf8_ = true;
   negative_ = false;
   any_digit_ = false;
   integer_bad_ = false;
@@ -541,25 +539,26 @@ void student_file_reader::gbk_byte(char c) {
   ++field_length_;
 }
 
+// Line 1 is matched against the labels of both encodings, a byte at a time.
 void student_file_reader::header_byte(char c) {
   if (field_ < kFieldCount) {
-    label_gbk_ =
-        label_gbk_ && label_goes_on(kGbkLabels[field_], field_length_, c);
-    label_utf8_ =
-        label_utf8_ && label_goes_on(kUtf8Labels[field_], field_length_, c);
+    header_gbk_ =
+        header_gbk_ && label_goes_on(kGbkLabels[field_], field_length_, c);
+    header_utf8_ =
+        header_utf8_ && label_goes_on(kUtf8Labels[field_], field_length_, c);
   }
   ++field_length_;
 }
 
+// Each label whole, and any field past them empty.
 void student_file_reader::end_header_field() {
-  bool gbk = !field_filled_;
-  bool utf8 = !field_filled_;
   if (field_ < kFieldCount) {
-    gbk = label_gbk_ && field_length_ == kGbkLabels[field_].size();
-    utf8 = label_utf8_ && field_length_ == kUtf8Labels[field_].size();
+    header_gbk_ = header_gbk_ && field_length_ == kGbkLabels[field_].size();
+    header_utf8_ = header_utf8_ && field_length_ == kUtf8Labels[field_].size();
+  } else if (field_filled_) {
+    header_gbk_ = false;
+    header_utf8_ = false;
   }
-  header_gbk_ = header_gbk_ && gbk;
-  header_utf8_ = header_utf8_ && utf8;
 }
 
 void student_file_reader::end_field() {

@@ -153,10 +153,8 @@ class student_file_reader {
   int mark_matched_ = 0;  // bytes of a byte-order mark at the start
   bool mark_settled_ = false;
   bool has_mark_ = false;
-  bool header_gbk_ = true;   // line 1's fields so far are the GBK labels
+  bool header_gbk_ = true;   // line 1 so far is the GBK labels
   bool header_utf8_ = true;  // or the UTF-8 labels
-  bool label_gbk_ = true;    // the field so far is its GBK label
-  bool label_utf8_ = true;
   bool line_has_bytes_ = false;
   bool pending_cr_ = false;
   bool field_filled_ = false;  // a byte once unquoted
