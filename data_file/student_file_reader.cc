@@ -33,6 +33,17 @@ std::span<char> text_field(student_record& r, int field) {
   }
 }
 
+// The signed 32-bit value of a sign and a magnitude, if it is in range.
+bool int32_value(bool negative, std::int64_t magnitude, std::int32_t& value) {
+  std::int64_t v = negative ? -magnitude : magnitude;
+  if (v < std::numeric_limits<std::int32_t>::min() ||
+      v > std::numeric_limits<std::int32_t>::max()) {
+    return false;
+  }
+  value = static_cast<std::int32_t>(v);
+  return true;
+}
+
 // Past this, no 32-bit number can be reached again; leading zeros add
 // nothing, so the magnitude only has to stay above the range.
 constexpr std::int64_t kMagnitudeCap = std::int64_t{1} << 40;
@@ -56,21 +67,28 @@ const char* special_byte(const char* p, const char* end) {
   return find_byte_below<0x2D>(p, end, is_special);
 }
 
-// A text field ended by a comma, copied into `text` (all zero bytes, so
-// the text is terminated already). The byte-at-a-time reading takes the
-// same bytes: no quote and no zero byte, fewer than the array holds.
+// A text field ended by a comma, into `text` (all zero bytes, so the text
+// is terminated already): copied from a GBK file, turned into GBK from a
+// UTF-8 file. The byte-at-a-time reading takes the same bytes: no quote and
+// no zero byte, valid UTF-8 all in GBK, fewer than the array holds.
+template <file_encoding Encoding>
 const char* text_field_at(const char* p, const char* end,
                           std::span<char> text) {
   const char* stop = special_byte(p, end);
   if (stop == end || *stop != kFieldSeparator) return nullptr;
-  auto n = static_cast<std::size_t>(stop - p);
-  if (n >= text.size()) return nullptr;
-  copy_short(text.data(), p, n);
+  std::size_t room = text.size() - 1;
+  if constexpr (Encoding == file_encoding::gbk) {
+    auto n = static_cast<std::size_t>(stop - p);
+    if (n > room) return nullptr;
+    copy_short(text.data(), p, n);
+  } else {
+    if (utf8_text_to_gbk(p, stop, text.data(), room) > room) return nullptr;
+  }
   return stop + 1;
 }
 
 // A number or an age ended by a comma: a sign, digits and nothing else,
-// within the signed 32-bit range, as integer_byte and integer_value take
+// within the signed 32-bit range, as integer_byte and int32_value take
 // it. A magnitude past 2^31 is out of the range for good (leading zeros
 // add nothing), so the field is then left to the byte-at-a-time reading
 // to refuse; below it, no step can overflow.
@@ -86,48 +104,23 @@ const char* integer_field_at(const char* p, const char* end,
     magnitude = magnitude * 10 + (*p - '0');
   }
   if (p == first_digit || p == end || *p != kFieldSeparator) return nullptr;
-  std::int64_t v = negative ? -magnitude : magnitude;
-  if (v < std::numeric_limits<std::int32_t>::min() ||
-      v > std::numeric_limits<std::int32_t>::max()) {
-    return nullptr;
-  }
-  value = static_cast<std::int32_t>(v);
-  return p + 1;
+  return int32_value(negative, magnitude, value) ? p + 1 : nullptr;
 }
 
-// The score, the rest of the line, when it is a short decimal, as our own
-// backup writes every score of two decimals.
-bool score_field_at(const char* p, const char* end, float& value) {
-  float score = 0.0f;
-  if (read_short_decimal(p, end, score) != end) return false;
-  value = score;
-  return true;
-}
-
-// The same for a UTF-8 file: the text turned into GBK must be valid, all
-// in GBK and fewer bytes than the array holds, as the byte-at-a-time
-// reading takes it.
-const char* utf8_text_field_at(const char* p, const char* end,
-                               std::span<char> text) {
-  const char* stop = special_byte(p, end);
-  if (stop == end || *stop != kFieldSeparator) return nullptr;
-  std::size_t room = text.size() - 1;
-  if (utf8_text_to_gbk(p, stop, text.data(), room) > room) return nullptr;
-  return stop + 1;
-}
-
-// The fields of a plain line [p, end) into `r`, which is all zero bytes,
-// its texts read by `TextFieldAt`. False when the line is not plain.
-template <const char* (*TextFieldAt)(const char*, const char*, std::span<char>)>
+// The fields of a plain line [p, end) of a file in `Encoding` into `r`,
+// which is all zero bytes. False when the line is not plain; `r` is then
+// dropped, whatever was put in it. The score, the rest of the line, must
+// be a short decimal, as our own backup writes every score of two decimals.
+template <file_encoding Encoding>
 bool plain_line(const char* p, const char* end, student_record& r) {
   p = integer_field_at(p, end, r.number);
-  if (p != nullptr) p = TextFieldAt(p, end, std::span<char>(r.name));
+  if (p != nullptr) p = text_field_at<Encoding>(p, end, r.name);
   if (p != nullptr) p = integer_field_at(p, end, r.age);
-  if (p != nullptr) p = TextFieldAt(p, end, std::span<char>(r.sex));
-  if (p != nullptr) p = TextFieldAt(p, end, std::span<char>(r.birthday));
-  if (p != nullptr) p = TextFieldAt(p, end, std::span<char>(r.address));
-  if (p != nullptr) p = TextFieldAt(p, end, std::span<char>(r.phone));
-  return p != nullptr && score_field_at(p, end, r.score);
+  if (p != nullptr) p = text_field_at<Encoding>(p, end, r.sex);
+  if (p != nullptr) p = text_field_at<Encoding>(p, end, r.birthday);
+  if (p != nullptr) p = text_field_at<Encoding>(p, end, r.address);
+  if (p != nullptr) p = text_field_at<Encoding>(p, end, r.phone);
+  return p != nullptr && read_short_decimal(p, end, r.score) == end;
 }
 
 // The header's labels are its own line's fields.
@@ -174,8 +167,8 @@ const char* student_file_reader::whole_line(const char* p, const char* end) {
   student_record* added = into_.append_record();
   if (added == nullptr) return nullptr;
   bool plain = encoding_ == file_encoding::gbk
-                   ? plain_line<text_field_at>(p, line_end, *added)
-                   : plain_line<utf8_text_field_at>(p, line_end, *added);
+                   ? plain_line<file_encoding::gbk>(p, line_end, *added)
+                   : plain_line<file_encoding::utf8>(p, line_end, *added);
   if (!plain) {
     into_.remove_last();
     return nullptr;
@@ -436,7 +429,8 @@ bool student_file_reader::field_is_wrong(file_fault_cause& cause) {
         cause = file_fault_cause::not_integer;
         return true;
       }
-      if (!integer_value(field_ == 0 ? record_.number : record_.age)) {
+      if (!int32_value(negative_, magnitude_,
+                       field_ == 0 ? record_.number : record_.age)) {
         cause = file_fault_cause::out_of_range;
         return true;
       }
@@ -483,8 +477,6 @@ void student_file_reader::start_field() {
   not_utf8_ = false;
   not_in_gbk_ = false;
   zero_byte_ = false;
-  label_gbk_ = true;
-  label_utf8_ = true;
   negative_ = false;
   any_digit_ = false;
   integer_bad_ = false;
@@ -547,25 +539,26 @@ void student_file_reader::gbk_byte(char c) {
   ++field_length_;
 }
 
+// Line 1 is matched against the labels of both encodings, a byte at a time.
 void student_file_reader::header_byte(char c) {
   if (field_ < kFieldCount) {
-    label_gbk_ =
-        label_gbk_ && label_goes_on(kGbkLabels[field_], field_length_, c);
-    label_utf8_ =
-        label_utf8_ && label_goes_on(kUtf8Labels[field_], field_length_, c);
+    header_gbk_ =
+        header_gbk_ && label_goes_on(kGbkLabels[field_], field_length_, c);
+    header_utf8_ =
+        header_utf8_ && label_goes_on(kUtf8Labels[field_], field_length_, c);
   }
   ++field_length_;
 }
 
+// Each label whole, and any field past them empty.
 void student_file_reader::end_header_field() {
-  bool gbk = !field_filled_;
-  bool utf8 = !field_filled_;
   if (field_ < kFieldCount) {
-    gbk = label_gbk_ && field_length_ == kGbkLabels[field_].size();
-    utf8 = label_utf8_ && field_length_ == kUtf8Labels[field_].size();
+    header_gbk_ = header_gbk_ && field_length_ == kGbkLabels[field_].size();
+    header_utf8_ = header_utf8_ && field_length_ == kUtf8Labels[field_].size();
+  } else if (field_filled_) {
+    header_gbk_ = false;
+    header_utf8_ = false;
   }
-  header_gbk_ = header_gbk_ && gbk;
-  header_utf8_ = header_utf8_ && utf8;
 }
 
 void student_file_reader::end_field() {
@@ -594,16 +587,6 @@ void student_file_reader::integer_byte(char c) {
   }
 }
 
-bool student_file_reader::integer_value(std::int32_t& value) const {
-  std::int64_t v = negative_ ? -magnitude_ : magnitude_;
-  if (v < std::numeric_limits<std::int32_t>::min() ||
-      v > std::numeric_limits<std::int32_t>::max()) {
-    return false;
-  }
-  value = static_cast<std::int32_t>(v);
-  return true;
-}
-
 // Bytes of a text: kept while they fit, counted always.
 void student_file_reader::text_bytes(const char* bytes, std::size_t n) {
   std::span<char> text = text_field(record_, static_cast<int>(field_));
@@ -626,20 +609,14 @@ void student_file_reader::real_byte(char c) {
       }
       [[fallthrough]];
     case real_part::whole:
-      if (is_digit(c)) {
-        digits_.add(c, true);
-        any_digit_ = true;
-        return;
-      }
-      if (c == '.') {
-        real_part_ = real_part::fraction;
-        return;
-      }
-      break;
     case real_part::fraction:
       if (is_digit(c)) {
-        digits_.add(c, false);
+        digits_.add(c, real_part_ == real_part::whole);
         any_digit_ = true;
+        return;
+      }
+      if (c == '.' && real_part_ == real_part::whole) {
+        real_part_ = real_part::fraction;
         return;
       }
       break;

@@ -127,7 +127,6 @@ class student_file_reader {
             record_field field = record_field::number);
 
   void integer_byte(char c);
-  bool integer_value(std::int32_t& value) const;
   void text_bytes(const char* bytes, std::size_t n);
   void real_byte(char c);
   bool real_value(float& value) const;
@@ -154,10 +153,8 @@ class student_file_reader {
   int mark_matched_ = 0;  // bytes of a byte-order mark at the start
   bool mark_settled_ = false;
   bool has_mark_ = false;
-  bool header_gbk_ = true;   // line 1's fields so far are the GBK labels
+  bool header_gbk_ = true;   // line 1 so far is the GBK labels
   bool header_utf8_ = true;  // or the UTF-8 labels
-  bool label_gbk_ = true;    // the field so far is its GBK label
-  bool label_utf8_ = true;
   bool line_has_bytes_ = false;
   bool pending_cr_ = false;
   bool field_filled_ = false;  // a byte once unquoted

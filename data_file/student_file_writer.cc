@@ -23,7 +23,9 @@ void append_text(std::string& line, const char (&field)[N]) {
   const void* end = std::memchr(field, '\0', N);
   std::string_view text(
       field, end == nullptr ? N : static_cast<const char*>(end) - field);
-  if (text.find_first_of(",\"") == std::string_view::npos) {
+  constexpr char kQuoted[] = {kFieldSeparator, kQuote};
+  if (text.find_first_of(std::string_view(kQuoted, sizeof kQuoted)) ==
+      std::string_view::npos) {
     line.append(text);
     return;
   }
