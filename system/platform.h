@@ -71,6 +71,8 @@ struct file_identity {
   std::vector<std::pair<std::string, std::string>> attributes;
   bool has_flags = false;
   std::uint32_t flags = 0;
+
+  friend bool operator==(const file_identity&, const file_identity&) = default;
 };
 
 // Reads the identity of the open file `fd`. False when any part of it

@@ -95,7 +95,7 @@ const char* error_text(DWORD system_error, int error) {
 }  // namespace
 
 bool write_standard_output(std::string_view bytes) {
-  SetLastError(ERROR_SUCCESS);
+  // write_all clears the system's error before each write.
   if (platform::write_all(1, bytes)) return true;
   output_system_error = GetLastError();
   output_error = errno;
@@ -109,6 +109,10 @@ const char* standard_input_error() {
 const char* standard_output_error() {
   return error_text(output_system_error, output_error);
 }
+
+// A console's end of input is Ctrl+Z then Enter, and the Enter has ended the
+// line; a pipe or a file shows nothing.
+bool input_end_leaves_line_open() { return false; }
 
 void write_standard_error(std::string_view bytes) {
   (void)platform::write_all(2, bytes);
@@ -416,13 +420,5 @@ void use_one_separator(std::string& path) {
 }
 
 }  // namespace platform
-
-}  // namespace records_app
-
-namespace records_app {
-
-// A console's end of input is Ctrl+Z then Enter, and the Enter has ended the
-// line; a pipe or a file shows nothing.
-bool input_end_leaves_line_open() { return false; }
 
 }  // namespace records_app
