@@ -108,8 +108,8 @@ bool take_flags(int fd, const file_identity& old);
 // set-ID bits. False when any of it cannot be given.
 bool take_identity(int fd, const file_identity& old);
 
-// The mode of the open file `fd`, for keep_mode(); false when unknown.
-bool read_mode(int fd, std::uint32_t& mode);
+// The mode of the open file `fd`, for keep_mode(); none when unknown.
+std::optional<std::uint32_t> read_mode(int fd);
 
 // Gives the file `fd`, written in place, the `mode` it had before, where
 // emptying or writing it cleared its set-ID bits.

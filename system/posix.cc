@@ -415,11 +415,10 @@ bool take_identity(int fd, const file_identity& old) {
   return (st.st_mode & 07777) == (old.mode & 07777);
 }
 
-bool read_mode(int fd, std::uint32_t& mode) {
+std::optional<std::uint32_t> read_mode(int fd) {
   struct stat st;
-  if (::fstat(fd, &st) != 0) return false;
-  mode = st.st_mode;
-  return true;
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  return st.st_mode;
 }
 
 void keep_mode(int fd, std::uint32_t mode) {

@@ -305,7 +305,7 @@ bool take_identity(int /*fd*/, const file_identity& /*old*/) {
   return true;
 }
 
-bool read_mode(int /*fd*/, std::uint32_t& /*mode*/) { return false; }
+std::optional<std::uint32_t> read_mode(int /*fd*/) { return std::nullopt; }
 
 void keep_mode(int /*fd*/, std::uint32_t /*mode*/) {}
 
