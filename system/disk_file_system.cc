@@ -387,8 +387,7 @@ class disk : public file_system {
     int old_fd = open_locked(*path, true, missing, busy_);
     if (old_fd < 0 && !missing) return nullptr;
     platform::file_identity old;
-    if (old_fd < 0 || (platform::may_replace(old_fd) &&
-                       platform::read_identity(old_fd, old))) {
+    if (old_fd < 0 || platform::may_replace(old_fd, old)) {
       std::unique_ptr<file_replacement> replacement =
           start_by_rename(*path, old_fd, std::move(old));
       if (replacement != nullptr) return replacement;

@@ -164,11 +164,6 @@ int create_for_writing(const std::string& path) {
   return fd < 0 ? -1 : blocking(fd);
 }
 
-bool may_replace(int fd) {
-  struct stat st;
-  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
-}
-
 lock_state try_lock(int fd, bool exclusive) {
   if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) {
     return lock_state::locked;
@@ -248,10 +243,9 @@ bool read_attributes(int fd, const std::string& path,
   return true;
 }
 
-// The identity but the inode flags of the file `fd`, or of the file at
+// What stat gives of the identity of the file `fd`, or of the file at
 // `path` with `fd` -1.
-bool read_identity_but_flags(int fd, const std::string& path,
-                             file_identity& identity) {
+bool read_status(int fd, const std::string& path, file_identity& identity) {
   struct stat st;
   if ((fd >= 0 ? ::fstat(fd, &st) : ::stat(path.c_str(), &st)) != 0) {
     return false;
@@ -262,7 +256,7 @@ bool read_identity_but_flags(int fd, const std::string& path,
   identity.owner = st.st_uid;
   identity.group = st.st_gid;
   identity.links = st.st_nlink;
-  return read_attributes(fd, path, identity.attributes);
+  return true;
 }
 
 // The inode flags (chattr's), where the file system has them.
@@ -327,8 +321,9 @@ int create_named(const std::string& directory, mode_t mode, std::string& path) {
 
 }  // namespace
 
-bool read_identity(int fd, file_identity& identity) {
-  return read_identity_but_flags(fd, {}, identity) &&
+bool may_replace(int fd, file_identity& identity) {
+  return read_status(fd, {}, identity) && S_ISREG(identity.mode) &&
+         identity.links == 1 && read_attributes(fd, {}, identity.attributes) &&
          read_flags(fd, identity.has_flags, identity.flags);
 }
 
@@ -337,7 +332,8 @@ bool unchanged(const std::string& path, const file_identity& identity) {
   file_identity now;
   now.has_flags = identity.has_flags;
   now.flags = identity.flags;
-  return read_identity_but_flags(-1, path, now) && now == identity;
+  return read_status(-1, path, now) &&
+         read_attributes(-1, path, now.attributes) && now == identity;
 }
 
 int create_temporary(const std::string& directory, bool for_new_file,

@@ -186,7 +186,9 @@ int create_for_writing(const std::string& path) {
                _S_IREAD | _S_IWRITE);
 }
 
-bool may_replace(int fd) {
+bool may_replace(int fd, file_identity& /*identity*/) {
+  // ReplaceFileW gives the new file the old one's attributes and security
+  // (its ACL included), so there is no identity to read and give here.
   BY_HANDLE_FILE_INFORMATION info;
   return is_disk_file(fd) &&
          GetFileInformationByHandle(handle_of(fd), &info) != 0 &&
@@ -286,12 +288,6 @@ bool names_file(const std::string& path, int fd) {
               at_path.nFileIndexLow == open_file.nFileIndexLow;
   CloseHandle(named);
   return same;
-}
-
-bool read_identity(int /*fd*/, file_identity& /*identity*/) {
-  // ReplaceFileW gives the new file the old one's attributes and security
-  // (its ACL included), so there is nothing to read and give here.
-  return true;
 }
 
 bool unchanged(const std::string& /*path*/, const file_identity& /*identity*/) {
