@@ -34,10 +34,10 @@ namespace {
 // The errno of the last failed read of standard input.
 int input_error = 0;
 
-// Waits until `fd`, opened without blocking, is ready for `events` (POLLIN
-// or POLLOUT) or has an error, which the next read or write then gives.
-bool wait_for(int fd, short events) {
-  pollfd ready = {fd, events, 0};
+// Waits until the file of `ready`, opened without blocking, is ready for
+// its events (POLLIN or POLLOUT) or has an error, which the next read or
+// write then gives.
+bool wait_for(pollfd ready) {
   for (;;) {
     if (::poll(&ready, 1, -1) >= 0) return true;
     if (errno != EINTR) return false;
@@ -51,9 +51,8 @@ std::ptrdiff_t read_standard_input(char* buffer, std::size_t size) {
     ssize_t n = ::read(STDIN_FILENO, buffer, size);
     if (n >= 0) return n;
     if (errno == EINTR) continue;
-    // Input, its end or an error comes; the next read gives it.
     if ((errno == EAGAIN || errno == EWOULDBLOCK) &&
-        wait_for(STDIN_FILENO, POLLIN)) {
+        wait_for({STDIN_FILENO, POLLIN, 0})) {
       continue;
     }
     input_error = errno;
@@ -445,7 +444,8 @@ bool write_all(int fd, std::string_view bytes) {
       if (errno == EINTR) continue;
       // A terminal or pipe left without blocking by another program: its
       // queue is full, and the write waits as a blocking one would.
-      if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_for(fd, POLLOUT)) {
+      if ((errno == EAGAIN || errno == EWOULDBLOCK) &&
+          wait_for({fd, POLLOUT, 0})) {
         continue;
       }
       return false;
