@@ -16,6 +16,7 @@
 // save into this one or reads half of it.
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "system/file_system.h"
@@ -106,8 +107,7 @@ class file_writer {
 // set-ID bits included.
 class in_place : public file_replacement {
  public:
-  in_place(int fd, std::uint32_t mode, bool mode_known)
-      : file_(fd), mode_(mode), mode_known_(mode_known) {
+  in_place(int fd, std::optional<std::uint32_t> mode) : file_(fd), mode_(mode) {
     platform::hold_broken_pipe();
   }
   ~in_place() override {
@@ -120,9 +120,8 @@ class in_place : public file_replacement {
   void write(std::string_view bytes) override { file_.write(bytes); }
 
   commit_result commit() override {
-    bool written = file_.complete();
-    if (written && mode_known_) platform::keep_mode(file_.fd(), mode_);
-    written = file_.finish() && written;
+    if (file_.complete() && mode_) platform::keep_mode(file_.fd(), *mode_);
+    bool written = file_.finish();
     release();
     return written ? commit_result::written : commit_result::failed_old_lost;
   }
@@ -134,8 +133,7 @@ class in_place : public file_replacement {
   }
 
   file_writer file_;
-  std::uint32_t mode_;
-  bool mode_known_;
+  std::optional<std::uint32_t> mode_;
   bool holding_ = true;
 };
 
@@ -144,13 +142,12 @@ class in_place : public file_replacement {
 std::unique_ptr<in_place> emptied(int fd) {
   if (fd < 0) return nullptr;
   // Read first: emptying a file clears its set-ID bits.
-  std::uint32_t mode = 0;
-  bool mode_known = platform::read_mode(fd, mode);
+  std::optional<std::uint32_t> mode = platform::read_mode(fd);
   if (!platform::truncate(fd)) {
     platform::close(fd);
     return nullptr;
   }
-  return std::make_unique<in_place>(fd, mode, mode_known);
+  return std::make_unique<in_place>(fd, mode);
 }
 
 // Opens `path` for writing in place, creating it when there is none, and
@@ -224,11 +221,12 @@ class held_signals {
 // the old file, locked, from the start to the end.
 class by_rename : public file_replacement {
  public:
-  by_rename(std::string path, int old_fd, platform::file_identity old,
-            std::string temp_path, int fd, held_signals held)
+  by_rename(std::string path, std::string directory, int old_fd,
+            platform::file_identity old, std::string temp_path, int fd,
+            held_signals held)
       : held_(std::move(held)),
         path_(std::move(path)),
-        directory_(path_.substr(0, path_.rfind('/') + 1)),
+        directory_(std::move(directory)),
         old_fd_(old_fd),
         old_(std::move(old)),
         temp_path_(std::move(temp_path)),
@@ -246,7 +244,6 @@ class by_rename : public file_replacement {
   void write(std::string_view bytes) override { file_.write(bytes); }
 
   commit_result commit() override {
-    if (file_.fd() < 0) return commit_result::failed_old_kept;
     bool replacing = old_fd_ >= 0;
     if (!file_.complete()) return dropped(commit_result::failed_old_kept);
     // An identity that cannot be given is kept by writing in place.
@@ -269,7 +266,10 @@ class by_rename : public file_replacement {
       // temporary file.
       int source = platform::open_regular_file(temp_path_);
       if (source < 0) return dropped(commit_result::failed_old_kept);
-      return copied(source);
+      commit_result result = copy_into_old_file(source);
+      // Closed before the temporary file is removed.
+      platform::close(source);
+      return dropped(result);
     }
     temp_path_.clear();
     // Until the directory is on the disk, a crash may bring back the old
@@ -291,25 +291,23 @@ class by_rename : public file_replacement {
 
   // Writes the complete new content into the old file in place.
   commit_result into_old_file() {
-    int source = file_.fd();
-    if (!platform::rewind(source))
+    if (!platform::rewind(file_.fd())) {
       return dropped(commit_result::failed_old_kept);
-    return copied(source);
+    }
+    return dropped(copy_into_old_file(file_.fd()));
   }
 
-  // Copies the open file `source` into the file at the path, in place:
-  // into the old file, locked, while the path still names it.
-  commit_result copied(int source) {
+  // Copies the open file `source`, from where it is to its end, into the
+  // file at the path, in place: into the old file, locked, while the path
+  // still names it.
+  commit_result copy_into_old_file(int source) {
     std::unique_ptr<in_place> target;
     if (old_fd_ >= 0 && platform::names_file(path_, old_fd_)) {
       target = emptied(std::exchange(old_fd_, -1));
     } else {
       target = open_in_place(path_);
     }
-    if (target == nullptr) {
-      if (source != file_.fd()) platform::close(source);
-      return dropped(commit_result::failed_old_kept);
-    }
+    if (target == nullptr) return commit_result::failed_old_kept;
     std::string chunk(kWriteBufferSize, '\0');
     bool read_failed = false;
     for (;;) {
@@ -321,9 +319,7 @@ class by_rename : public file_replacement {
       }
       target->write({chunk.data(), static_cast<std::size_t>(n)});
     }
-    if (source != file_.fd()) platform::close(source);
     commit_result result = target->commit();
-    dropped(result);
     return read_failed ? commit_result::failed_old_lost : result;
   }
 
@@ -354,8 +350,9 @@ std::unique_ptr<file_replacement> start_by_rename(const std::string& path,
     if (!temp_path.empty()) platform::remove(temp_path);
     return nullptr;
   }
-  return std::make_unique<by_rename>(path, old_fd, std::move(old),
-                                     std::move(temp_path), fd, std::move(held));
+  return std::make_unique<by_rename>(path, std::move(directory), old_fd,
+                                     std::move(old), std::move(temp_path), fd,
+                                     std::move(held));
 }
 
 class disk_reader : public byte_source {
@@ -390,15 +387,12 @@ class disk : public file_system {
     int old_fd = open_locked(*path, true, missing, busy_);
     if (old_fd < 0 && !missing) return nullptr;
     platform::file_identity old;
-    if (old_fd < 0 || (platform::may_replace(old_fd) &&
-                       platform::read_identity(old_fd, old))) {
+    if (old_fd < 0 || platform::may_replace(old_fd, old)) {
       std::unique_ptr<file_replacement> replacement =
           start_by_rename(*path, old_fd, std::move(old));
       if (replacement != nullptr) return replacement;
     }
-    std::unique_ptr<in_place> file =
-        emptied(old_fd >= 0 ? old_fd : platform::create_for_writing(*path));
-    return file;
+    return emptied(old_fd >= 0 ? old_fd : platform::create_for_writing(*path));
   }
 
   std::unique_ptr<byte_source> read_file(const std::string& path) override {

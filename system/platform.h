@@ -31,10 +31,6 @@ int open_for_writing(const std::string& path, bool& missing);
 // Creates the file at `path`, or opens the one there, for writing in place.
 int create_for_writing(const std::string& path);
 
-// True when a new file renamed over this open one takes nothing that
-// writing into it would keep: it is a regular file with no other link.
-bool may_replace(int fd);
-
 // How taking a lock on a file went.
 enum class lock_state {
   locked,  // held until the file is closed
@@ -71,11 +67,16 @@ struct file_identity {
   std::vector<std::pair<std::string, std::string>> attributes;
   bool has_flags = false;
   std::uint32_t flags = 0;
+
+  friend bool operator==(const file_identity&, const file_identity&) = default;
 };
 
-// Reads the identity of the open file `fd`. False when any part of it
-// cannot be read (a file system without attributes or flags has none).
-bool read_identity(int fd, file_identity& identity);
+// True when a new file renamed over the open file `fd` can be given all
+// that writing into it would keep: it is a regular file with no other
+// link, whose identity is read into `identity`. False also when any part
+// of that cannot be read (a file system without attributes or flags has
+// none).
+bool may_replace(int fd, file_identity& identity);
 
 // True when the file at `path` is still the file `identity` was read from,
 // unchanged: device, inode, mode, owner, group, links and attributes.
@@ -106,8 +107,8 @@ bool take_flags(int fd, const file_identity& old);
 // set-ID bits. False when any of it cannot be given.
 bool take_identity(int fd, const file_identity& old);
 
-// The mode of the open file `fd`, for keep_mode(); false when unknown.
-bool read_mode(int fd, std::uint32_t& mode);
+// The mode of the open file `fd`, for keep_mode(); none when unknown.
+std::optional<std::uint32_t> read_mode(int fd);
 
 // Gives the file `fd`, written in place, the `mode` it had before, where
 // emptying or writing it cleared its set-ID bits.

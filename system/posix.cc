@@ -34,12 +34,12 @@ namespace {
 // The errno of the last failed read of standard input.
 int input_error = 0;
 
-// Waits until standard input, opened without blocking, has something to
-// read: input, its end or an error, which the next read then gives.
-bool wait_for_input() {
-  pollfd input = {STDIN_FILENO, POLLIN, 0};
+// Waits until the file of `ready`, opened without blocking, is ready for
+// its events (POLLIN or POLLOUT) or has an error, which the next read or
+// write then gives.
+bool wait_for(pollfd ready) {
   for (;;) {
-    if (::poll(&input, 1, -1) >= 0) return true;
+    if (::poll(&ready, 1, -1) >= 0) return true;
     if (errno != EINTR) return false;
   }
 }
@@ -51,7 +51,8 @@ std::ptrdiff_t read_standard_input(char* buffer, std::size_t size) {
     ssize_t n = ::read(STDIN_FILENO, buffer, size);
     if (n >= 0) return n;
     if (errno == EINTR) continue;
-    if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_for_input()) {
+    if ((errno == EAGAIN || errno == EWOULDBLOCK) &&
+        wait_for({STDIN_FILENO, POLLIN, 0})) {
       continue;
     }
     input_error = errno;
@@ -73,6 +74,10 @@ bool write_standard_output(std::string_view bytes) {
 }
 
 const char* standard_output_error() { return std::strerror(output_error); }
+
+// A terminal's Ctrl+D ends the input where the cursor is, after the last
+// prompt.
+bool input_end_leaves_line_open() { return ::isatty(STDIN_FILENO) == 1; }
 
 void write_standard_error(std::string_view bytes) {
   // Standard error may be a pipe whose reader has gone too: the run ends
@@ -158,11 +163,6 @@ int create_for_writing(const std::string& path) {
   return fd < 0 ? -1 : blocking(fd);
 }
 
-bool may_replace(int fd) {
-  struct stat st;
-  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
-}
-
 lock_state try_lock(int fd, bool exclusive) {
   if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) {
     return lock_state::locked;
@@ -195,15 +195,6 @@ bool names_file(const std::string& path, int fd) {
 }
 
 namespace {
-
-void take_stat(const struct stat& st, file_identity& identity) {
-  identity.device = st.st_dev;
-  identity.inode = st.st_ino;
-  identity.mode = st.st_mode;
-  identity.owner = st.st_uid;
-  identity.group = st.st_gid;
-  identity.links = st.st_nlink;
-}
 
 // The file's extended attributes, by its descriptor or else its path: a
 // file system without them has none. False when one cannot be read.
@@ -251,6 +242,22 @@ bool read_attributes(int fd, const std::string& path,
   return true;
 }
 
+// What stat gives of the identity of the file `fd`, or of the file at
+// `path` with `fd` -1.
+bool read_status(int fd, const std::string& path, file_identity& identity) {
+  struct stat st;
+  if ((fd >= 0 ? ::fstat(fd, &st) : ::stat(path.c_str(), &st)) != 0) {
+    return false;
+  }
+  identity.device = st.st_dev;
+  identity.inode = st.st_ino;
+  identity.mode = st.st_mode;
+  identity.owner = st.st_uid;
+  identity.group = st.st_gid;
+  identity.links = st.st_nlink;
+  return true;
+}
+
 // The inode flags (chattr's), where the file system has them.
 bool read_flags(int fd, bool& has_flags, std::uint32_t& flags) {
   int value = 0;
@@ -283,44 +290,49 @@ std::string random_name_part() {
   return part;
 }
 
-// A new file of a free name ".bkXXXXXX" in `directory`, created with
-// `mode` and O_EXCL, as mkstemp would but with the mode a new file gets.
-int create_named(const std::string& directory, mode_t mode, std::string& path) {
+// Calls `make` on names ".bkXXXXXX" in `directory` until it takes one, as
+// mkstemp would, and sets `path` to it; `make` gives false, with errno
+// EEXIST, for a name that is taken. False when no name is taken.
+template <typename Make>
+bool make_with_free_name(const std::string& directory, std::string& path,
+                         Make make) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string candidate = directory + ".bk" + random_name_part();
-    int fd = ::open(candidate.c_str(),
-                    O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
-    if (fd >= 0) {
-      path = candidate;
-      return fd;
+    if (make(candidate.c_str())) {
+      path = std::move(candidate);
+      return true;
     }
-    if (errno != EEXIST) return -1;
+    if (errno != EEXIST) return false;
   }
-  return -1;
+  return false;
+}
+
+// A new file of a free name in `directory`, created with `mode` and
+// O_EXCL, as mkstemp would but with the mode a new file gets.
+int create_named(const std::string& directory, mode_t mode, std::string& path) {
+  int fd = -1;
+  make_with_free_name(directory, path, [&](const char* name) {
+    fd = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
+    return fd >= 0;
+  });
+  return fd;
 }
 
 }  // namespace
 
-bool read_identity(int fd, file_identity& identity) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return false;
-  take_stat(st, identity);
-  return read_attributes(fd, {}, identity.attributes) &&
+bool may_replace(int fd, file_identity& identity) {
+  return read_status(fd, {}, identity) && S_ISREG(identity.mode) &&
+         identity.links == 1 && read_attributes(fd, {}, identity.attributes) &&
          read_flags(fd, identity.has_flags, identity.flags);
 }
 
 bool unchanged(const std::string& path, const file_identity& identity) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return false;
+  // The flags are not looked at again: that would take the file opened.
   file_identity now;
-  take_stat(st, now);
-  if (now.device != identity.device || now.inode != identity.inode ||
-      now.mode != identity.mode || now.owner != identity.owner ||
-      now.group != identity.group || now.links != identity.links) {
-    return false;
-  }
-  return read_attributes(-1, path, now.attributes) &&
-         now.attributes == identity.attributes;
+  now.has_flags = identity.has_flags;
+  now.flags = identity.flags;
+  return read_status(-1, path, now) &&
+         read_attributes(-1, path, now.attributes) && now == identity;
 }
 
 int create_temporary(const std::string& directory, bool for_new_file,
@@ -342,17 +354,11 @@ bool name_temporary(int fd, const std::string& directory, std::string& path) {
   // Linking an unnamed file by its descriptor takes a privilege; through
   // /proc it takes none.
   std::string self = "/proc/self/fd/" + std::to_string(fd);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string candidate = directory + ".bk" + random_name_part();
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(),
-                 AT_SYMLINK_FOLLOW) == 0 ||
-        ::linkat(fd, "", AT_FDCWD, candidate.c_str(), AT_EMPTY_PATH) == 0) {
-      path = candidate;
-      return true;
-    }
-    if (errno != EEXIST) return false;
-  }
-  return false;
+  return make_with_free_name(directory, path, [&](const char* name) {
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name,
+                    AT_SYMLINK_FOLLOW) == 0 ||
+           ::linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0;
+  });
 }
 
 bool take_flags(int fd, const file_identity& old) {
@@ -404,11 +410,10 @@ bool take_identity(int fd, const file_identity& old) {
   return (st.st_mode & 07777) == (old.mode & 07777);
 }
 
-bool read_mode(int fd, std::uint32_t& mode) {
+std::optional<std::uint32_t> read_mode(int fd) {
   struct stat st;
-  if (::fstat(fd, &st) != 0) return false;
-  mode = st.st_mode;
-  return true;
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  return st.st_mode;
 }
 
 void keep_mode(int fd, std::uint32_t mode) {
@@ -432,20 +437,6 @@ bool truncate(int fd) {
   return !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) == 0;
 }
 
-namespace {
-
-// Waits until `fd`, opened without blocking, takes more bytes, or has an
-// error that the next write then gives.
-bool wait_for_room(int fd) {
-  pollfd output = {fd, POLLOUT, 0};
-  for (;;) {
-    if (::poll(&output, 1, -1) >= 0) return true;
-    if (errno != EINTR) return false;
-  }
-}
-
-}  // namespace
-
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -453,7 +444,8 @@ bool write_all(int fd, std::string_view bytes) {
       if (errno == EINTR) continue;
       // A terminal or pipe left without blocking by another program: its
       // queue is full, and the write waits as a blocking one would.
-      if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_for_room(fd)) {
+      if ((errno == EAGAIN || errno == EWOULDBLOCK) &&
+          wait_for({fd, POLLOUT, 0})) {
         continue;
       }
       return false;
@@ -592,13 +584,5 @@ std::size_t huge_page_alignment(std::size_t huge_page) noexcept {
 void use_one_separator(std::string& /*path*/) {}
 
 }  // namespace platform
-
-}  // namespace records_app
-
-namespace records_app {
-
-// A terminal's Ctrl+D ends the input where the cursor is, after the last
-// prompt.
-bool input_end_leaves_line_open() { return ::isatty(STDIN_FILENO) == 1; }
 
 }  // namespace records_app

@@ -95,7 +95,7 @@ const char* error_text(DWORD system_error, int error) {
 }  // namespace
 
 bool write_standard_output(std::string_view bytes) {
-  SetLastError(ERROR_SUCCESS);
+  // write_all clears the system's error before each write.
   if (platform::write_all(1, bytes)) return true;
   output_system_error = GetLastError();
   output_error = errno;
@@ -109,6 +109,10 @@ const char* standard_input_error() {
 const char* standard_output_error() {
   return error_text(output_system_error, output_error);
 }
+
+// A console's end of input is Ctrl+Z then Enter, and the Enter has ended the
+// line; a pipe or a file shows nothing.
+bool input_end_leaves_line_open() { return false; }
 
 void write_standard_error(std::string_view bytes) {
   (void)platform::write_all(2, bytes);
@@ -182,7 +186,9 @@ int create_for_writing(const std::string& path) {
                _S_IREAD | _S_IWRITE);
 }
 
-bool may_replace(int fd) {
+bool may_replace(int fd, file_identity& /*identity*/) {
+  // ReplaceFileW gives the new file the old one's attributes and security
+  // (its ACL included), so there is no identity to read and give here.
   BY_HANDLE_FILE_INFORMATION info;
   return is_disk_file(fd) &&
          GetFileInformationByHandle(handle_of(fd), &info) != 0 &&
@@ -284,12 +290,6 @@ bool names_file(const std::string& path, int fd) {
   return same;
 }
 
-bool read_identity(int /*fd*/, file_identity& /*identity*/) {
-  // ReplaceFileW gives the new file the old one's attributes and security
-  // (its ACL included), so there is nothing to read and give here.
-  return true;
-}
-
 bool unchanged(const std::string& /*path*/, const file_identity& /*identity*/) {
   return true;
 }
@@ -301,7 +301,7 @@ bool take_identity(int /*fd*/, const file_identity& /*old*/) {
   return true;
 }
 
-bool read_mode(int /*fd*/, std::uint32_t& /*mode*/) { return false; }
+std::optional<std::uint32_t> read_mode(int /*fd*/) { return std::nullopt; }
 
 void keep_mode(int /*fd*/, std::uint32_t /*mode*/) {}
 
@@ -416,13 +416,5 @@ void use_one_separator(std::string& path) {
 }
 
 }  // namespace platform
-
-}  // namespace records_app
-
-namespace records_app {
-
-// A console's end of input is Ctrl+Z then Enter, and the Enter has ended the
-// line; a pipe or a file shows nothing.
-bool input_end_leaves_line_open() { return false; }
 
 }  // namespace records_app
