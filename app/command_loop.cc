@@ -8,7 +8,7 @@
 #include "app/app_texts.h"
 #include "app/screens.h"
 #include "console/console_reading.h"
-#include "console/find_word.h"
+#include "util/find_word.h"
 #include "dialogues/backup_dialogue.h"
 #include "dialogues/change_dialogue.h"
 #include "dialogues/create_dialogue.h"

@@ -1,6 +1,6 @@
 #include "console/console.h"
 
-#include "system/short_copy.h"
+#include "util/short_copy.h"
 #include "system/standard_streams.h"
 
 namespace records_app {

@@ -12,8 +12,8 @@
 
 #include "console/reading_texts.h"
 #include "records/decimal_number.h"
-#include "system/byte_scan.h"
-#include "system/short_copy.h"
+#include "util/byte_scan.h"
+#include "util/short_copy.h"
 
 namespace records_app {
 

@@ -8,8 +8,8 @@
 #include <span>
 
 #include "data_file/student_file.h"
-#include "system/byte_scan.h"
-#include "system/short_copy.h"
+#include "util/byte_scan.h"
+#include "util/short_copy.h"
 
 namespace records_app {
 

@@ -36,7 +36,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "data_file/utf8_to_gbk.h"
+#include "util/utf8_to_gbk.h"
 #include "records/decimal_number.h"
 #include "records/record_field.h"
 #include "records/record_list.h"

@@ -1,6 +1,6 @@
 #include "dialogues/field_words.h"
 
-#include "console/find_word.h"
+#include "util/find_word.h"
 #include "dialogues/dialogue_texts.h"
 
 namespace records_app {

@@ -9,7 +9,7 @@
 #include <map>
 #include <optional>
 
-#include "data_file/gbk_table.h"
+#include "util/gbk_table.h"
 
 namespace records_app::fuzz {
 

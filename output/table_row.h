@@ -12,7 +12,7 @@
 
 #include "output/score_format.h"
 #include "records/student_record.h"
-#include "system/byte_scan.h"
+#include "util/byte_scan.h"
 
 namespace records_app {
 

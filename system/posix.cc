@@ -1,15 +1,13 @@
-// POSIX side of the system interface.
+// POSIX side of the system interface: what every POSIX system has. The
+// calls of Linux alone are in linux.cc.
 
 #include <errno.h>
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -18,6 +16,7 @@
 #include <cstring>
 #include <utility>
 
+#include "system/linux.h"
 #include "system/platform.h"
 #include "system/standard_streams.h"
 
@@ -196,52 +195,6 @@ bool names_file(const std::string& path, int fd) {
 
 namespace {
 
-// The file's extended attributes, by its descriptor or else its path: a
-// file system without them has none. False when one cannot be read.
-bool read_attributes(int fd, const std::string& path,
-                     std::vector<std::pair<std::string, std::string>>& out) {
-  auto list = [&](char* names, std::size_t size) {
-    return fd >= 0 ? ::flistxattr(fd, names, size)
-                   : ::listxattr(path.c_str(), names, size);
-  };
-  auto get = [&](const char* name, void* value, std::size_t size) {
-    return fd >= 0 ? ::fgetxattr(fd, name, value, size)
-                   : ::getxattr(path.c_str(), name, value, size);
-  };
-  out.clear();
-  std::string names;
-  for (;;) {
-    ssize_t size = list(nullptr, 0);
-    if (size < 0) return errno == ENOTSUP;
-    names.assign(static_cast<std::size_t>(size), '\0');
-    size = list(names.data(), names.size());
-    if (size >= 0) {
-      names.resize(static_cast<std::size_t>(size));
-      break;
-    }
-    // Another attribute came between the two calls.
-    if (errno != ERANGE) return false;
-  }
-  for (std::size_t at = 0; at < names.size();) {
-    std::string name(names.c_str() + at);
-    at += name.size() + 1;
-    std::string value;
-    for (;;) {
-      ssize_t size = get(name.c_str(), nullptr, 0);
-      if (size < 0) return false;
-      value.assign(static_cast<std::size_t>(size), '\0');
-      size = get(name.c_str(), value.data(), value.size());
-      if (size >= 0) {
-        value.resize(static_cast<std::size_t>(size));
-        break;
-      }
-      if (errno != ERANGE) return false;
-    }
-    out.emplace_back(std::move(name), std::move(value));
-  }
-  return true;
-}
-
 // What stat gives of the identity of the file `fd`, or of the file at
 // `path` with `fd` -1.
 bool read_status(int fd, const std::string& path, file_identity& identity) {
@@ -256,19 +209,6 @@ bool read_status(int fd, const std::string& path, file_identity& identity) {
   identity.group = st.st_gid;
   identity.links = st.st_nlink;
   return true;
-}
-
-// The inode flags (chattr's), where the file system has them.
-bool read_flags(int fd, bool& has_flags, std::uint32_t& flags) {
-  int value = 0;
-  if (::ioctl(fd, FS_IOC_GETFLAGS, &value) == 0) {
-    has_flags = true;
-    flags = static_cast<std::uint32_t>(value);
-    return true;
-  }
-  has_flags = false;
-  return errno == ENOTTY || errno == ENOTSUP || errno == EINVAL ||
-         errno == ENOSYS;
 }
 
 // Random letters for a temporary file's name.
@@ -322,8 +262,9 @@ int create_named(const std::string& directory, mode_t mode, std::string& path) {
 
 bool may_replace(int fd, file_identity& identity) {
   return read_status(fd, {}, identity) && S_ISREG(identity.mode) &&
-         identity.links == 1 && read_attributes(fd, {}, identity.attributes) &&
-         read_flags(fd, identity.has_flags, identity.flags);
+         identity.links == 1 &&
+         kernel::read_attributes(fd, {}, identity.attributes) &&
+         kernel::read_flags(fd, identity.has_flags, identity.flags);
 }
 
 bool unchanged(const std::string& path, const file_identity& identity) {
@@ -332,7 +273,7 @@ bool unchanged(const std::string& path, const file_identity& identity) {
   now.has_flags = identity.has_flags;
   now.flags = identity.flags;
   return read_status(-1, path, now) &&
-         read_attributes(-1, path, now.attributes) && now == identity;
+         kernel::read_attributes(-1, path, now.attributes) && now == identity;
 }
 
 int create_temporary(const std::string& directory, bool for_new_file,
@@ -341,23 +282,15 @@ int create_temporary(const std::string& directory, bool for_new_file,
   // directory's default ACL, which the kernel gives as it creates it.
   mode_t mode = for_new_file ? 0666 : 0600;
   path.clear();
-#ifdef O_TMPFILE
-  int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
-  if (fd >= 0) return fd;
-    // Refused by the file system or the kernel: a named file instead.
-#endif
-  return create_named(directory, mode, path);
+  int fd = kernel::open_unnamed(directory, mode);
+  // Refused by the file system or the kernel: a named file instead.
+  return fd >= 0 ? fd : create_named(directory, mode, path);
 }
 
 bool name_temporary(int fd, const std::string& directory, std::string& path) {
   if (!path.empty()) return true;
-  // Linking an unnamed file by its descriptor takes a privilege; through
-  // /proc it takes none.
-  std::string self = "/proc/self/fd/" + std::to_string(fd);
   return make_with_free_name(directory, path, [&](const char* name) {
-    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name,
-                    AT_SYMLINK_FOLLOW) == 0 ||
-           ::linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0;
+    return kernel::link_unnamed(fd, name);
   });
 }
 
@@ -365,12 +298,12 @@ bool take_flags(int fd, const file_identity& old) {
   if (!old.has_flags) return true;
   bool has_flags = false;
   std::uint32_t flags = 0;
-  if (!read_flags(fd, has_flags, flags)) return false;
+  if (!kernel::read_flags(fd, has_flags, flags)) return false;
   if (has_flags && flags == old.flags) return true;
-  int value = static_cast<int>(old.flags);
-  if (::ioctl(fd, FS_IOC_SETFLAGS, &value) != 0) return false;
+  if (!kernel::set_flags(fd, old.flags)) return false;
   // A flag the file system keeps to itself may not have been taken.
-  return read_flags(fd, has_flags, flags) && has_flags && flags == old.flags;
+  return kernel::read_flags(fd, has_flags, flags) && has_flags &&
+         flags == old.flags;
 }
 
 bool take_identity(int fd, const file_identity& old) {
@@ -386,20 +319,19 @@ bool take_identity(int fd, const file_identity& old) {
   // go, and the old file's come; one the new file has already (its
   // security label, say) is left as it is.
   std::vector<std::pair<std::string, std::string>> now;
-  if (!read_attributes(fd, {}, now)) return false;
+  if (!kernel::read_attributes(fd, {}, now)) return false;
   for (const auto& [name, value] : now) {
     bool kept = false;
     for (const auto& attribute : old.attributes) {
       kept = kept || attribute.first == name;
     }
-    if (!kept && ::fremovexattr(fd, name.c_str()) != 0) return false;
+    if (!kept && !kernel::remove_attribute(fd, name)) return false;
   }
   for (const auto& attribute : old.attributes) {
     bool same = false;
     for (const auto& present : now) same = same || present == attribute;
     if (!same &&
-        ::fsetxattr(fd, attribute.first.c_str(), attribute.second.data(),
-                    attribute.second.size(), 0) != 0) {
+        !kernel::set_attribute(fd, attribute.first, attribute.second)) {
       return false;
     }
   }
@@ -453,24 +385,6 @@ bool write_all(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
-}
-
-void start_writeback(int fd, std::uint64_t offset, std::uint64_t length) {
-#ifdef SYNC_FILE_RANGE_WRITE
-  // Fails harmlessly on a FIFO or a device, and where the file system
-  // cannot do it.
-  (void)::sync_file_range(fd, static_cast<off64_t>(offset),
-                          static_cast<off64_t>(length), SYNC_FILE_RANGE_WRITE);
-#else
-  (void)fd;
-  (void)offset;
-  (void)length;
-#endif
-}
-
-bool sync(int fd) {
-  // EINVAL: the file system cannot sync at all, which is no failed write.
-  return ::fsync(fd) == 0 || errno == EINVAL;
 }
 
 bool sync_directory(const std::string& directory) {

@@ -1,4 +1,4 @@
-#include "system/byte_scan.h"
+#include "util/byte_scan.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "console/find_word.h"
+#include "util/find_word.h"
 
 #include <array>
 #include <string_view>

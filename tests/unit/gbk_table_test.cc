@@ -2,7 +2,7 @@
 // one of its 21,792 codes, reached from its character's UTF-8, and the
 // characters it must not hold.
 
-#include "data_file/gbk_table.h"
+#include "util/gbk_table.h"
 
 #include <cstdint>
 #include <set>
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data_file/utf8_to_gbk.h"
+#include "util/utf8_to_gbk.h"
 
 namespace records_app {
 namespace {

@@ -3,8 +3,8 @@
 // file's fields into GBK with it, the same on every system. It is made by
 // scripts/make-gbk-table, which says where its characters come from.
 
-#ifndef RECORDS_APP_DATA_FILE_GBK_TABLE_H_
-#define RECORDS_APP_DATA_FILE_GBK_TABLE_H_
+#ifndef RECORDS_APP_UTIL_GBK_TABLE_H_
+#define RECORDS_APP_UTIL_GBK_TABLE_H_
 
 #include <cstdint>
 
@@ -17,4 +17,4 @@ std::uint16_t gbk_code(char32_t code_point);
 
 }  // namespace records_app
 
-#endif  // RECORDS_APP_DATA_FILE_GBK_TABLE_H_
+#endif  // RECORDS_APP_UTIL_GBK_TABLE_H_

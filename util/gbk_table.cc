@@ -4,7 +4,7 @@
 // library's GBK converter, and 0x80 for U+20AC. Rerun the script to
 // make it again; it checks both sources against each other.
 
-#include "data_file/gbk_table.h"
+#include "util/gbk_table.h"
 
 #include <cstdint>
 

@@ -1,15 +1,15 @@
 // Turns the UTF-8 of a data file saved that way into the GBK that the
-// program's texts are in, by the one table of data_file/gbk_table.h. Valid
+// program's texts are in, by the one table of util/gbk_table.h. Valid
 // UTF-8 is the standard's: no overlong form, no surrogate, nothing past
 // U+10FFFF, no sequence cut short.
 
-#ifndef RECORDS_APP_DATA_FILE_UTF8_TO_GBK_H_
-#define RECORDS_APP_DATA_FILE_UTF8_TO_GBK_H_
+#ifndef RECORDS_APP_UTIL_UTF8_TO_GBK_H_
+#define RECORDS_APP_UTIL_UTF8_TO_GBK_H_
 
 #include <cstddef>
 #include <cstdint>
 
-#include "data_file/gbk_table.h"
+#include "util/gbk_table.h"
 
 namespace records_app {
 
@@ -118,4 +118,4 @@ inline std::size_t utf8_text_to_gbk(const char* p, const char* end, char* out,
 
 }  // namespace records_app
 
-#endif  // RECORDS_APP_DATA_FILE_UTF8_TO_GBK_H_
+#endif  // RECORDS_APP_UTIL_UTF8_TO_GBK_H_

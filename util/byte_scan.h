@@ -3,8 +3,8 @@
 // all end at bytes that are rare in them and lie below some limit, so that
 // most words hold none and are passed at once.
 
-#ifndef RECORDS_APP_SYSTEM_BYTE_SCAN_H_
-#define RECORDS_APP_SYSTEM_BYTE_SCAN_H_
+#ifndef RECORDS_APP_UTIL_BYTE_SCAN_H_
+#define RECORDS_APP_UTIL_BYTE_SCAN_H_
 
 #include <bit>
 #include <cstddef>
@@ -83,4 +83,4 @@ struct every_byte {
 
 }  // namespace records_app
 
-#endif  // RECORDS_APP_SYSTEM_BYTE_SCAN_H_
+#endif  // RECORDS_APP_UTIL_BYTE_SCAN_H_

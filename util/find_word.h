@@ -2,8 +2,8 @@
 // after lowering ASCII letters only; every other byte, GBK ones included,
 // stays as it is.
 
-#ifndef RECORDS_APP_CONSOLE_FIND_WORD_H_
-#define RECORDS_APP_CONSOLE_FIND_WORD_H_
+#ifndef RECORDS_APP_UTIL_FIND_WORD_H_
+#define RECORDS_APP_UTIL_FIND_WORD_H_
 
 #include <string>
 #include <string_view>
@@ -32,4 +32,4 @@ auto find_word(const Table& table, std::string_view word)
 
 }  // namespace records_app
 
-#endif  // RECORDS_APP_CONSOLE_FIND_WORD_H_
+#endif  // RECORDS_APP_UTIL_FIND_WORD_H_

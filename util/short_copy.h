@@ -1,8 +1,8 @@
 // Copying short pieces of bytes, as texts and answers mostly are, for the
 // console's buffers and the data file's fields alike.
 
-#ifndef RECORDS_APP_SYSTEM_SHORT_COPY_H_
-#define RECORDS_APP_SYSTEM_SHORT_COPY_H_
+#ifndef RECORDS_APP_UTIL_SHORT_COPY_H_
+#define RECORDS_APP_UTIL_SHORT_COPY_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -37,4 +37,4 @@ inline void copy_short(char* out, const char* in, std::size_t n) {
 
 }  // namespace records_app
 
-#endif  // RECORDS_APP_SYSTEM_SHORT_COPY_H_
+#endif  // RECORDS_APP_UTIL_SHORT_COPY_H_
