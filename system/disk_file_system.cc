@@ -31,9 +31,8 @@ constexpr std::size_t kWriteBufferSize = 1 << 16;
 // Every this many bytes written, the disk is set to work on them, so that
 // the final flush of a large file has little left to wait for.
 constexpr std::uint64_t kWritebackStep = std::uint64_t{8} << 20;
-// How long a save or a read waits for another program's lock on its file,
-// and how often it looks again meanwhile.
-constexpr std::uint64_t kLockWaitMilliseconds = 5000;
+// How often a save or a read looks again while it waits for another
+// program's lock on its file.
 constexpr unsigned kLockRetryMilliseconds = 20;
 
 // Buffered, checked writes into one open file, which it closes.
@@ -101,13 +100,46 @@ class file_writer {
   std::uint64_t written_back_ = 0;
 };
 
+// Signals that would end the process wait while a save is under way, from
+// the making of a temporary file to its rename or removal, or from the
+// emptying of a file written in place to the end of its writing, so that
+// none leaves a temporary file behind or the file half written. A hold
+// taken while another is held adds nothing; the first one's release ends it.
+class held_signals {
+ public:
+  held_signals() : held_(!holding_) {
+    if (held_) platform::hold_signals();
+    holding_ = true;
+  }
+  ~held_signals() { release(); }
+  held_signals(held_signals&& other) noexcept
+      : held_(std::exchange(other.held_, false)) {}
+  held_signals(const held_signals&) = delete;
+  held_signals& operator=(const held_signals&) = delete;
+  held_signals& operator=(held_signals&&) = delete;
+
+  // A signal that came meanwhile takes effect here.
+  void release() {
+    if (held_) {
+      holding_ = false;
+      platform::release_signals();
+    }
+    held_ = false;
+  }
+
+ private:
+  static inline bool holding_ = false;
+  bool held_;
+};
+
 // Writing into the file itself, which was emptied first: a failure leaves
 // only what was written so far. A reader of a FIFO that goes away makes the
 // writes fail rather than end the process. The file keeps the mode it had,
 // set-ID bits included.
 class in_place : public file_replacement {
  public:
-  in_place(int fd, std::optional<std::uint32_t> mode) : file_(fd), mode_(mode) {
+  in_place(int fd, std::optional<std::uint32_t> mode, held_signals held)
+      : held_(std::move(held)), file_(fd), mode_(mode) {
     platform::hold_broken_pipe();
   }
   ~in_place() override {
@@ -130,8 +162,10 @@ class in_place : public file_replacement {
   void release() {
     if (holding_) platform::release_broken_pipe();
     holding_ = false;
+    held_.release();
   }
 
+  held_signals held_;
   file_writer file_;
   std::optional<std::uint32_t> mode_;
   bool holding_ = true;
@@ -143,11 +177,12 @@ std::unique_ptr<in_place> emptied(int fd) {
   if (fd < 0) return nullptr;
   // Read first: emptying a file clears its set-ID bits.
   std::optional<std::uint32_t> mode = platform::read_mode(fd);
+  held_signals held;
   if (!platform::truncate(fd)) {
     platform::close(fd);
     return nullptr;
   }
-  return std::make_unique<in_place>(fd, mode);
+  return std::make_unique<in_place>(fd, mode, std::move(held));
 }
 
 // Opens `path` for writing in place, creating it when there is none, and
@@ -160,62 +195,35 @@ std::unique_ptr<in_place> open_in_place(const std::string& path) {
 }
 
 // Opens the file at `path`, for writing or for reading, and locks it,
-// waiting up to kLockWaitMilliseconds for another program's lock. Gives -1 when
-// it cannot be opened (`missing` set when there is no file of that name) or
+// waiting as `wait` says for another program's lock. Gives -1 when it
+// cannot be opened (`missing` set when there is no file of that name) or
 // stays locked (`busy` set).
-int open_locked(const std::string& path, bool for_writing, bool& missing,
-                bool& busy) {
-  std::uint64_t deadline =
-      platform::monotonic_milliseconds() + kLockWaitMilliseconds;
+int open_locked(const std::string& path, bool for_writing,
+                const lock_wait& wait, bool& missing, bool& busy) {
+  std::uint64_t deadline = wait.clock() + wait.milliseconds;
   missing = false;
   busy = false;
   for (;;) {
     int fd = for_writing ? platform::open_for_writing(path, missing)
                          : platform::open_regular_file(path);
     if (fd < 0) return -1;
-    bool late = platform::monotonic_milliseconds() >= deadline;
-    switch (platform::try_lock(fd, for_writing)) {
-      case platform::lock_state::none:
-        return fd;
-      case platform::lock_state::locked:
-        // A save may have renamed a new file over this one while we
-        // waited: then it is that one that counts, opened again.
-        if (late || platform::names_file(path, fd)) return fd;
-        break;
-      case platform::lock_state::busy:
-        if (late) {
-          platform::close(fd);
-          busy = true;
-          return -1;
-        }
-        platform::pause(kLockRetryMilliseconds);
-        break;
+    platform::lock_state state = platform::try_lock(fd, for_writing);
+    // A save may have renamed a new file over this one while we waited:
+    // then it is that one that counts, opened again. A lock on a file
+    // that the path no longer names is never used.
+    if (state == platform::lock_state::none ||
+        (state == platform::lock_state::locked &&
+         platform::names_file(path, fd))) {
+      return fd;
     }
     platform::close(fd);
+    if (wait.clock() >= deadline) {
+      busy = true;
+      return -1;
+    }
+    if (state == platform::lock_state::busy) wait.pause(kLockRetryMilliseconds);
   }
 }
-
-// Signals that would end the process wait from the making of a temporary
-// file to its rename or removal, so that none leaves it behind.
-class held_signals {
- public:
-  held_signals() { platform::hold_signals(); }
-  ~held_signals() { release(); }
-  held_signals(held_signals&& other) noexcept
-      : held_(std::exchange(other.held_, false)) {}
-  held_signals(const held_signals&) = delete;
-  held_signals& operator=(const held_signals&) = delete;
-  held_signals& operator=(held_signals&&) = delete;
-
-  // A signal that came meanwhile takes effect here.
-  void release() {
-    if (held_) platform::release_signals();
-    held_ = false;
-  }
-
- private:
-  bool held_ = true;
-};
 
 // A new file beside the old one, renamed over it when complete. It holds
 // the old file, locked, from the start to the end.
@@ -274,7 +282,7 @@ class by_rename : public file_replacement {
     temp_path_.clear();
     // Until the directory is on the disk, a crash may bring back the old
     // file, or none.
-    bool durable = platform::sync_directory(directory_);
+    bool durable = platform::sync_directory(directory_, path_);
     held_.release();
     return durable ? commit_result::written : commit_result::failed_old_lost;
   }
@@ -372,6 +380,11 @@ class disk_reader : public byte_source {
 
 class disk : public file_system {
  public:
+  explicit disk(lock_wait wait) : wait_(std::move(wait)) {
+    if (!wait_.clock) wait_.clock = platform::monotonic_milliseconds;
+    if (!wait_.pause) wait_.pause = platform::pause;
+  }
+
   std::optional<std::string> current_directory() override {
     return platform::working_directory();
   }
@@ -384,7 +397,7 @@ class disk : public file_system {
     // The file itself must be writable, as it would have to be if it were
     // truncated in place.
     bool missing = false;
-    int old_fd = open_locked(*path, true, missing, busy_);
+    int old_fd = open_locked(*path, true, wait_, missing, busy_);
     if (old_fd < 0 && !missing) return nullptr;
     platform::file_identity old;
     if (old_fd < 0 || platform::may_replace(old_fd, old)) {
@@ -397,7 +410,7 @@ class disk : public file_system {
 
   std::unique_ptr<byte_source> read_file(const std::string& path) override {
     bool missing = false;
-    int fd = open_locked(path, false, missing, busy_);
+    int fd = open_locked(path, false, wait_, missing, busy_);
     if (fd < 0) return nullptr;
     return std::make_unique<disk_reader>(fd);
   }
@@ -405,14 +418,19 @@ class disk : public file_system {
   bool busy() const override { return busy_; }
 
  private:
+  lock_wait wait_;
   bool busy_ = false;
 };
 
 }  // namespace
 
 file_system& disk_file_system() {
-  static disk the_disk;
+  static disk the_disk{lock_wait{}};
   return the_disk;
+}
+
+std::unique_ptr<file_system> make_disk_file_system(lock_wait wait) {
+  return std::make_unique<disk>(std::move(wait));
 }
 
 }  // namespace records_app

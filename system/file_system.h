@@ -7,6 +7,8 @@
 #define RECORDS_APP_SYSTEM_FILE_SYSTEM_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,8 +64,21 @@ class file_system {
   virtual bool busy() const = 0;
 };
 
-// The real disk.
+// How the disk waits for another program's lock on a file: up to
+// `milliseconds`, trying again every 20. A test gives its own clock (the
+// milliseconds of one that only goes forward) or pause between two tries,
+// to act as the other program meanwhile; none given, the system's serve.
+struct lock_wait {
+  std::uint64_t milliseconds = 5000;
+  std::function<std::uint64_t()> clock;
+  std::function<void(unsigned milliseconds)> pause;
+};
+
+// The real disk, waiting up to 5 seconds for a lock.
 file_system& disk_file_system();
+
+// The real disk, waiting for a lock as `wait` says.
+std::unique_ptr<file_system> make_disk_file_system(lock_wait wait);
 
 // The separator joined between the working directory and a file name in it.
 // On Windows the path is then written with '/' throughout, which names the

@@ -9,9 +9,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "system/grown_buffer.h"
 #include "system/platform.h"
 
 #if defined(__linux__)
@@ -26,44 +29,30 @@ namespace kernel {
 
 bool read_attributes(int fd, const std::string& path,
                      std::vector<std::pair<std::string, std::string>>& out) {
-  auto list = [&](char* names, std::size_t size) {
+  auto list = [&](char* names, std::size_t size) -> std::ptrdiff_t {
     return fd >= 0 ? ::flistxattr(fd, names, size)
                    : ::listxattr(path.c_str(), names, size);
   };
-  auto get = [&](const char* name, void* value, std::size_t size) {
-    return fd >= 0 ? ::fgetxattr(fd, name, value, size)
-                   : ::getxattr(path.c_str(), name, value, size);
-  };
   out.clear();
-  std::string names;
-  for (;;) {
-    ssize_t size = list(nullptr, 0);
-    if (size < 0) return errno == ENOTSUP;
-    names.assign(static_cast<std::size_t>(size), '\0');
-    size = list(names.data(), names.size());
-    if (size >= 0) {
-      names.resize(static_cast<std::size_t>(size));
-      break;
-    }
-    // Another attribute came between the two calls.
-    if (errno != ERANGE) return false;
-  }
-  for (std::size_t at = 0; at < names.size();) {
-    std::string name(names.c_str() + at);
+  // The size first: most files have no attribute, and then that is all.
+  std::ptrdiff_t size = list(nullptr, 0);
+  if (size <= 0) return size == 0 || errno == ENOTSUP;
+  std::optional<std::string> names =
+      grown_until_it_fits(static_cast<std::size_t>(size) + 1, list);
+  if (!names) return false;
+  for (std::size_t at = 0; at < names->size();) {
+    std::string name(names->c_str() + at);
     at += name.size() + 1;
-    std::string value;
-    for (;;) {
-      ssize_t size = get(name.c_str(), nullptr, 0);
-      if (size < 0) return false;
-      value.assign(static_cast<std::size_t>(size), '\0');
-      size = get(name.c_str(), value.data(), value.size());
-      if (size >= 0) {
-        value.resize(static_cast<std::size_t>(size));
-        break;
-      }
-      if (errno != ERANGE) return false;
-    }
-    out.emplace_back(std::move(name), std::move(value));
+    auto get = [&](char* value, std::size_t room) -> std::ptrdiff_t {
+      return fd >= 0 ? ::fgetxattr(fd, name.c_str(), value, room)
+                     : ::getxattr(path.c_str(), name.c_str(), value, room);
+    };
+    size = get(nullptr, 0);
+    if (size < 0) return false;
+    std::optional<std::string> value =
+        grown_until_it_fits(static_cast<std::size_t>(size) + 1, get);
+    if (!value) return false;
+    out.emplace_back(std::move(name), std::move(*value));
   }
   return true;
 }
@@ -105,6 +94,18 @@ bool link_unnamed(int fd, const char* name) {
              0 ||
          ::linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0;
 }
+
+bool protects_links() {
+  // Taken as on, Debian's default, where it cannot be read.
+  int fd = ::open("/proc/sys/fs/protected_symlinks", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;
+  char value = '1';
+  bool read = ::read(fd, &value, 1) == 1;
+  ::close(fd);
+  return !read || value != '0';
+}
+
+bool sync_file_system(int fd) { return ::syncfs(fd) == 0; }
 
 }  // namespace kernel
 
@@ -162,6 +163,13 @@ int open_unnamed(const std::string& /*directory*/, mode_t /*mode*/) {
 
 bool link_unnamed(int /*fd*/, const char* /*name*/) {
   errno = ENOTSUP;
+  return false;
+}
+
+bool protects_links() { return false; }
+
+bool sync_file_system(int /*fd*/) {
+  errno = ENOSYS;
   return false;
 }
 

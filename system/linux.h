@@ -1,5 +1,6 @@
 // The calls of the file interface that Linux has and POSIX does not:
-// extended attributes, inode flags, unnamed temporary files and writeback.
+// extended attributes, inode flags, unnamed temporary files, the rule for
+// links in sticky directories and the flush of a whole file system.
 // linux.cc makes them on Linux and gives plain stand-ins elsewhere, so that
 // posix.cc is the same on every POSIX system. Only system/ uses this header.
 
@@ -35,6 +36,16 @@ int open_unnamed(const std::string& directory, mode_t mode);
 // Gives the unnamed file `fd` the name `name`; false, with errno EEXIST
 // when the name is taken.
 bool link_unnamed(int fd, const char* name);
+
+// True where the system follows a link in a sticky directory that all may
+// write only for the link's owner or the directory's (Linux's
+// fs.protected_symlinks); other systems follow every link.
+bool protects_links();
+
+// Flushes the whole file system that holds the open file `fd` to the disk,
+// its directories included; false where it cannot, or there is no such
+// call.
+bool sync_file_system(int fd);
 
 }  // namespace records_app::platform::kernel
 

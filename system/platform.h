@@ -19,13 +19,17 @@ std::optional<std::string> working_directory();
 
 // The file that `path` names once symbolic links are followed, as opening it
 // would follow them; it need not exist (a dangling link names its target).
-// None for a loop of links or a link that cannot be read.
+// None for a loop of links, a link that cannot be read, or one that the
+// system would not follow for this process (another user's, in a sticky
+// directory).
 std::optional<std::string> final_path(const std::string& path);
 
 // Opens the existing file at `path` for writing, neither creating nor
 // truncating it, and never blocking: a FIFO without a reader refuses, as do
-// a directory and a read-only file. Gives -1 when it cannot, with `missing`
-// set when there is no file of that name.
+// a directory, a read-only file and whatever the system refuses to a
+// program that would create the file (another user's file in a sticky
+// directory). Gives -1 when it cannot, with `missing` set when there is no
+// file of that name.
 int open_for_writing(const std::string& path, bool& missing);
 
 // Creates the file at `path`, or opens the one there, for writing in place.
@@ -126,8 +130,10 @@ bool write_all(int fd, std::string_view bytes);
 bool sync(int fd);
 
 // Flushes the directory's entries to the disk, so that a rename in it
-// survives a crash. `directory` ends in '/'.
-bool sync_directory(const std::string& directory);
+// survives a crash. `directory` ends in '/'; `renamed` is the file just
+// renamed into it, through which, where the directory cannot be opened,
+// its file system may be flushed whole.
+bool sync_directory(const std::string& directory, const std::string& renamed);
 
 // Sets the file `fd` back to its start, for reading what was written.
 bool rewind(int fd);
@@ -142,7 +148,8 @@ bool close(int fd);
 void remove(const std::string& path);
 
 // Opens a regular file for reading; -1 when it cannot be opened or is no
-// regular file. Never blocks on a FIFO.
+// regular file, which is not opened at all where it is seen to be none
+// first. Never blocks on a FIFO.
 int open_regular_file(const std::string& path);
 
 // Up to `size` bytes; 0 at the end, -1 on an error.

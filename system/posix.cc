@@ -16,6 +16,7 @@
 #include <cstring>
 #include <utility>
 
+#include "system/grown_buffer.h"
 #include "system/linux.h"
 #include "system/platform.h"
 #include "system/standard_streams.h"
@@ -89,18 +90,41 @@ void write_standard_error(std::string_view bytes) {
 namespace platform {
 
 std::optional<std::string> working_directory() {
-  std::string path(256, '\0');
-  for (;;) {
-    if (::getcwd(path.data(), path.size()) != nullptr) {
-      path.resize(std::char_traits<char>::length(path.c_str()));
-      if (path.empty() || path[0] != '/') return std::nullopt;
-      return path;
-    }
-    // A directory that was removed, or a path too long to be useful.
-    if (errno != ERANGE || path.size() >= (1u << 16)) return std::nullopt;
-    path.resize(path.size() * 2);
-  }
+  // None for a directory that was removed, or a path too long to be useful.
+  std::optional<std::string> path = grown_until_it_fits(
+      256, [](char* buffer, std::size_t size) -> std::ptrdiff_t {
+        if (::getcwd(buffer, size) == nullptr) return -1;
+        return static_cast<std::ptrdiff_t>(
+            std::char_traits<char>::length(buffer));
+      });
+  if (!path || path->empty() || (*path)[0] != '/') return std::nullopt;
+  return path;
 }
+
+namespace {
+
+// The directory that holds the file at `path`, ending in '/'.
+std::string directory_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+}
+
+// Whether the kernel would let this process follow the link at `path`,
+// whose lstat is `link`: where it protects links (Linux's
+// fs.protected_symlinks), a link in a sticky directory that all may write
+// is followed only by the link's owner, or where the link's owner owns the
+// directory too.
+bool may_follow(const std::string& path, const struct stat& link) {
+  if (link.st_uid == ::geteuid() || !kernel::protects_links()) return true;
+  struct stat directory;
+  if (::stat(directory_of(path).c_str(), &directory) != 0) return false;
+  if ((directory.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) {
+    return true;
+  }
+  return directory.st_uid == link.st_uid;
+}
+
+}  // namespace
 
 std::optional<std::string> final_path(const std::string& path) {
   // As many links as the system itself follows before it gives ELOOP.
@@ -112,25 +136,19 @@ std::optional<std::string> final_path(const std::string& path) {
       // No file, or no link: opening works on this name itself.
       return current;
     }
-    // The size lstat gives may be short (or 0, under /proc): a link that
-    // fills the buffer is read again with more room.
-    std::string target(static_cast<std::size_t>(st.st_size) + 256, '\0');
-    for (;;) {
-      ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
-      if (n < 0) return std::nullopt;
-      if (static_cast<std::size_t>(n) < target.size()) {
-        target.resize(static_cast<std::size_t>(n));
-        break;
-      }
-      if (target.size() >= (1u << 16)) return std::nullopt;
-      target.resize(target.size() * 2);
-    }
-    if (target.empty()) return std::nullopt;
+    // A link that opening the name would refuse to follow is refused here
+    // too, so that no other user's link can lead a save elsewhere.
+    if (!may_follow(current, st)) return std::nullopt;
+    // The size lstat gives may be short (or 0, under /proc).
+    std::optional<std::string> target = grown_until_it_fits(
+        static_cast<std::size_t>(st.st_size) + 1,
+        [&](char* buffer, std::size_t size) -> std::ptrdiff_t {
+          return ::readlink(current.c_str(), buffer, size);
+        });
+    if (!target || target->empty()) return std::nullopt;
     // A relative link is relative to the directory that holds it.
-    if (target[0] != '/') {
-      target.insert(0, current.substr(0, current.rfind('/') + 1));
-    }
-    current = std::move(target);
+    if ((*target)[0] != '/') target->insert(0, directory_of(current));
+    current = std::move(*target);
   }
   return std::nullopt;
 }
@@ -150,9 +168,18 @@ int blocking(int fd) {
 }  // namespace
 
 int open_for_writing(const std::string& path, bool& missing) {
-  // O_NONBLOCK: a FIFO without a reader gives ENXIO instead of waiting.
-  int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  missing = fd < 0 && errno == ENOENT;
+  struct stat st;
+  missing = ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
+  if (missing) return -1;
+  // O_CREAT, though the file is there: only an open that may create applies
+  // the rules for another user's file in a sticky directory (Linux's
+  // fs.protected_regular and fs.protected_fifos), and the save must be
+  // refused wherever they refuse an editor's save. Should the file go
+  // between the two calls, an empty one of ours takes its place, which the
+  // save then writes. O_NONBLOCK: a FIFO without a reader gives ENXIO
+  // instead of waiting.
+  int fd = ::open(path.c_str(),
+                  O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   return fd < 0 ? -1 : blocking(fd);
 }
 
@@ -387,12 +414,27 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-bool sync_directory(const std::string& directory) {
+bool sync_directory(const std::string& directory, const std::string& renamed) {
   int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  // A directory we may write in but not read cannot be flushed by us, as a
-  // file system without fsync cannot: that is no failed write.
-  if (fd < 0) return errno == EACCES;
-  bool synced = sync(fd);
+  if (fd >= 0) {
+    bool synced = sync(fd);
+    return ::close(fd) == 0 && synced;
+  }
+  if (errno != EACCES) return false;
+  // A directory we may write in but not read: its whole file system is
+  // flushed instead, through the file just renamed into it.
+  fd = ::open(renamed.c_str(),
+              O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    fd = ::open(renamed.c_str(),
+                O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  }
+  if (fd < 0) return false;
+  struct stat file;
+  struct stat folder;
+  bool synced = ::fstat(fd, &file) == 0 &&
+                ::stat(directory.c_str(), &folder) == 0 &&
+                file.st_dev == folder.st_dev && kernel::sync_file_system(fd);
   return ::close(fd) == 0 && synced;
 }
 
@@ -403,10 +445,14 @@ bool close(int fd) { return ::close(fd) == 0; }
 void remove(const std::string& path) { ::unlink(path.c_str()); }
 
 int open_regular_file(const std::string& path) {
-  // Without O_NONBLOCK, opening a FIFO would wait for a writer.
+  // Looked at before it is opened: opening a device is the device's own
+  // act (a tape rewinds), and opening a FIFO wakes its writer.
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  // Without O_NONBLOCK, opening a FIFO put there since would wait for a
+  // writer.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return -1;
-  struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return -1;
@@ -452,6 +498,15 @@ void hold_broken_pipe() {
 }
 
 void release_broken_pipe() {
+  // A write's SIGPIPE that waits among held signals goes as if ignored.
+  sigset_t pending;
+  if (::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+    sigset_t broken_pipe;
+    sigemptyset(&broken_pipe);
+    sigaddset(&broken_pipe, SIGPIPE);
+    timespec no_wait = {};
+    (void)::sigtimedwait(&broken_pipe, nullptr, &no_wait);
+  }
   ::sigaction(SIGPIPE, &broken_pipe_before, nullptr);
 }
 

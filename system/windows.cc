@@ -311,7 +311,8 @@ bool name_temporary(int /*fd*/, const std::string& /*directory*/,
   return true;
 }
 
-bool sync_directory(const std::string& /*directory*/) {
+bool sync_directory(const std::string& /*directory*/,
+                    const std::string& /*renamed*/) {
   // A directory cannot be flushed here. A new file is moved in place with
   // MOVEFILE_WRITE_THROUGH, which returns once the move is on the disk;
   // ReplaceFileW has no such flag, and its durability is the file
