@@ -69,9 +69,10 @@ STRACE_ONLY = unittest.skipIf(WINDOWS, "strace traces a Linux program")
 
 class FileLockTest(SessionTest):
     def test_a_save_gives_up_on_a_file_held_by_another_program(self):
-        # Whole or in place (a second link), the file is left as it was.
-        cases = [(name, linked) for name in ("backup.txt", "students.csv")
-                 for linked in (False, True)]
+        # The file is left as it was. One real wait of the whole 5 seconds;
+        # the unit tests wait 50 ms for the rest (a second link, whose file
+        # is written in place, and students.csv's save and read).
+        cases = [("backup.txt", False)]
         for name, linked in cases:
             with self.subTest(file=name, second_link=linked):
                 directory = self.temp_dir()
