@@ -6,11 +6,14 @@ import io
 import os
 import resource
 import signal
+import subprocess
 import unittest
 
+import test_saved
+
 from harness import (BACKUP_QUESTION, EMPTY_LIST, FAREWELL, NOT_A_NUMBER,
-                     PROMPT, WINDOWS, Record, SessionTest, creat_input,
-                     creat_output, gbk, row, run, table)
+                     PROMPT, WINDOWS, Record, SessionTest, banner, build_date,
+                     command, creat_input, creat_output, gbk, row, run, table)
 
 NAME = "students.csv"
 HEADER = "学号,姓名,年龄,性别,出生年月,住址,电话号码,成绩"
@@ -470,6 +473,37 @@ class WriteFailureTest(BackupTest):
         self.backup_fails(directory, big, WRITE_FAILED,
                           preexec_fn=limit_file_size, restore_signals=False)
         self.assert_only(directory, {NAME: FILE_OF_RECORDS})
+
+
+@POSIX_ONLY
+class NoRegularFileTest(BackupTest):
+    def test_what_is_no_regular_file_is_never_opened(self):
+        # Opening a device is the device's own act, and opening a FIFO wakes
+        # its writer: the restore looks first, and opens neither.
+        test_saved.check_strace()
+        for kind in ("fifo", "device"):
+            with self.subTest(kind=kind):
+                directory = self.temp_dir()
+                path = os.path.join(directory, NAME)
+                if kind == "fifo":
+                    os.mkfifo(path)
+                else:
+                    os.symlink(os.devnull, path)
+                log = os.path.join(self.temp_dir(), "trace")
+                proc = subprocess.run(
+                    ["strace", "-qq", "-o", log, "-e", "trace=open,openat",
+                     "--", *command()],
+                    input=b"backup\n2\nquit\n", stdout=subprocess.PIPE,
+                    stderr=subprocess.PIPE, cwd=directory,
+                    timeout=test_saved.TIMEOUT,
+                    env=test_saved.traced_environment())
+                date = build_date(proc.stdout)
+                self.assertIsNotNone(date, proc.stdout)
+                self.assertEqual(proc.stdout, gbk(
+                    banner(date) + BACKUP_QUESTION + CANNOT_OPEN + PROMPT
+                    + FAREWELL))
+                with open(log) as f:
+                    self.assertEqual([line for line in f if NAME in line], [])
 
 
 if __name__ == "__main__":

@@ -529,6 +529,46 @@ class ChangeDuringSaveTest(SavedTest):
                     self.assertIn("O_TMPFILE", f.readline())
 
 
+# How long the second write into a file written in place is held, in
+# microseconds: long enough to send a signal into it.
+WRITE_DELAY = 300000
+
+
+@unittest.skipIf(WINDOWS, "POSIX signals, and strace traces a Linux program")
+class SignalDuringWriteInPlaceTest(SavedTest):
+    def test_a_signal_waits_until_the_file_is_written_whole(self):
+        # A second link keeps the file from being replaced: it is emptied
+        # and written in place. strace holds the second write into it, and
+        # a SIGINT sent then takes effect only once all is written.
+        check_strace()
+        records = [BIG[0].but(number=n) for n in range(1, 1201)]
+        report = report_file(records)
+        self.assertGreater(len(report), 3 * 65536)
+        directory = self.temp_dir()
+        path = os.path.realpath(os.path.join(directory, NAME))
+        other = os.path.join(directory, "other.txt")
+        write_file(other, FOREIGN)
+        os.link(other, path)
+        typed_in, _ = save_session(records)
+        tracer = subprocess.Popen(
+            ["strace", "-qq", "-o", os.devnull, "-P", path, "-e", "trace=write",
+             "-e", "inject=write:delay_enter=%d:when=2" % WRITE_DELAY, "--",
+             *command()],
+            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, cwd=directory,
+            env=traced_environment())
+        self.addCleanup(lambda: tracer.poll() is None and tracer.kill())
+        tracer.stdin.write(typed(typed_in + "quit\n"))
+        tracer.stdin.close()
+        program = wait_for(lambda: child_running(tracer.pid, command()[-1]))
+        # The first write, of 64 KiB or more, is in; the second waits.
+        wait_for(lambda: 65536 <= os.stat(path).st_size < len(report))
+        os.kill(program, signal.SIGINT)
+        tracer.wait(timeout=TIMEOUT)
+        self.assertEqual(tracer.returncode, -signal.SIGINT)
+        self.assert_only(directory, {NAME: report, "other.txt": report})
+
+
 def set_attribute(path):
     try:
         os.setxattr(path, "user.changed", b"yes")
