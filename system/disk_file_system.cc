@@ -9,7 +9,9 @@
 // as it was. Elsewhere (a hard link, a FIFO or device, an owner or an
 // attribute that cannot be kept, a directory that takes no new file or no
 // rename, a file changed by another program while the save ran) the file
-// is truncated and written in place, as opening it for writing would.
+// is truncated and written in place, as an editor's save would. No link
+// is followed and no file opened that the system keeps from such a save
+// (another user's, in a sticky directory).
 //
 // An existing file is locked for the whole of a save (exclusively) and of
 // a read (shared), so that another copy of the program never mixes its

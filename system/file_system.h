@@ -49,7 +49,9 @@ class file_system {
   // Starts giving the file at `path` a new content, which holds the file
   // against other programs until it is dropped. None when it cannot be
   // written: a directory, a read-only file or a FIFO without a reader of
-  // that name, no file and no room for one, or a file kept busy.
+  // that name, no file and no room for one, a link or file that the system
+  // keeps from an editor's save (another user's, in a sticky directory),
+  // or a file kept busy.
   virtual std::unique_ptr<file_replacement> replace_file(
       const std::string& path) = 0;
 
