@@ -77,21 +77,59 @@ class memory_file_system::reader : public byte_source {
   std::size_t reads_ = 0;
 };
 
+namespace {
+
+std::string directory_of(const std::string& path) {
+  return path.substr(0, path.rfind('/'));
+}
+
+}  // namespace
+
+std::string memory_file_system::owner_of(const std::string& path) const {
+  auto owner = owners.find(path);
+  return owner == owners.end() ? user : owner->second;
+}
+
+std::optional<std::string> memory_file_system::followed(
+    std::string path) const {
+  for (auto link = links.find(path); link != links.end();
+       link = links.find(path)) {
+    std::string directory = directory_of(path);
+    std::string owner = owner_of(path);
+    if (sticky.count(directory) != 0 && owner != user &&
+        owner != owner_of(directory)) {
+      return std::nullopt;
+    }
+    path = link->second;
+  }
+  return path;
+}
+
+bool memory_file_system::may_save_into(const std::string& path) const {
+  std::string directory = directory_of(path);
+  std::string owner = owner_of(path);
+  return files.count(path) == 0 || sticky.count(directory) == 0 ||
+         owner == user || owner == owner_of(directory);
+}
+
 std::unique_ptr<file_replacement> memory_file_system::replace_file(
-    const std::string& path) {
-  busy_ = held_elsewhere.count(path) != 0;
-  if (busy_ || failing_ == file_step::open || not_regular.count(path) != 0) {
+    const std::string& link) {
+  std::optional<std::string> path = followed(link);
+  busy_ = path && held_elsewhere.count(*path) != 0;
+  if (!path || busy_ || failing_ == file_step::open ||
+      not_regular.count(*path) != 0 || !may_save_into(*path)) {
     return nullptr;
   }
-  return std::make_unique<replacement>(*this, path);
+  return std::make_unique<replacement>(*this, *path);
 }
 
 std::unique_ptr<byte_source> memory_file_system::read_file(
-    const std::string& path) {
-  busy_ = held_elsewhere.count(path) != 0;
-  if (busy_) return nullptr;
-  auto file = files.find(path);
-  if (file == files.end() || not_regular.count(path) != 0) return nullptr;
+    const std::string& link) {
+  std::optional<std::string> path = followed(link);
+  busy_ = path && held_elsewhere.count(*path) != 0;
+  if (!path || busy_) return nullptr;
+  auto file = files.find(*path);
+  if (file == files.end() || not_regular.count(*path) != 0) return nullptr;
   return std::make_unique<reader>(*this, file->second);
 }
 

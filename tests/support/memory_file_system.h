@@ -2,7 +2,10 @@
 // one step of a replacement can be made to fail: opening it, its n-th write,
 // the flush to disk, the close, the rename over the old file, or the flush
 // of the directory after the rename. A file can be kept busy, as another
-// program's lock keeps it.
+// program's lock keeps it. Files and links have owners, and a directory can
+// be sticky and writable by all, as /tmp is: there the system keeps a
+// planted link and another user's file from a save, as Linux does under
+// Debian's fs.protected_* settings.
 
 #ifndef RECORDS_APP_TESTS_SUPPORT_MEMORY_FILE_SYSTEM_H_
 #define RECORDS_APP_TESTS_SUPPORT_MEMORY_FILE_SYSTEM_H_
@@ -44,6 +47,20 @@ class memory_file_system : public file_system {
   // save or a read waits: neither can be had.
   std::set<std::string> held_elsewhere;
 
+  // Who the program runs as, and the owner of each file, link and sticky
+  // directory by path; a file or link not listed is the user's.
+  std::string user = "u";
+  std::map<std::string, std::string> owners;
+
+  // Symbolic links, by path, each to the path it names.
+  std::map<std::string, std::string> links;
+
+  // Directories (without the final '/') that are sticky and writable by
+  // all. A link in one is followed only when the user or the directory's
+  // owner owns it; another user's file in one is opened for a save only
+  // when the directory's owner owns it.
+  std::set<std::string> sticky;
+
   // With true, a replacement truncates the old file and writes into it, as
   // the disk does where a file cannot be replaced whole: a failure then
   // leaves what was written so far.
@@ -72,6 +89,13 @@ class memory_file_system : public file_system {
  private:
   class replacement;
   class reader;
+
+  // The path that `path` leads to through its links, or none for a link
+  // that is not followed.
+  std::optional<std::string> followed(std::string path) const;
+  // Whether a save may open the file at `path`.
+  bool may_save_into(const std::string& path) const;
+  std::string owner_of(const std::string& path) const;
 
   file_step failing_ = file_step::none;
   std::size_t nth_ = 0;

@@ -331,6 +331,15 @@ TEST(Restore, AFileThatCannotBeReadChangesNothing) {
          fs.read_chunk = 10;
          fs.fail_at(file_step::read, 4);
        }},
+      {"another user's link in a sticky directory",
+       [](memory_file_system& fs) {
+         fs.files["/home/u/other.csv"] = fs.files[kPath];
+         fs.files.erase(kPath);
+         fs.links[kPath] = "/home/u/other.csv";
+         fs.owners[kPath] = "nobody";
+         fs.owners["/home/u/class1"] = "root";
+         fs.sticky.insert("/home/u/class1");
+       }},
   };
   for (const auto& c : cases) {
     memory_file_system files;

@@ -144,6 +144,51 @@ TEST(SaveReport, AFileHeldByAnotherProgramIsLeftAsItIs) {
   }
 }
 
+TEST(SaveReport, InAStickyDirectoryOnlyTheUsersOwnLinksAndFilesAreUsed) {
+  // The working directory is like /tmp, root's; a link of another user's
+  // leads to a file of the user's elsewhere, or to a name not yet taken.
+  const std::string kTarget = "/home/u/precious";
+  struct {
+    const char* what;
+    bool link;
+    const char* owner;
+    bool sticky;
+    bool saved;
+  } cases[] = {
+      {"another user's link", true, "nobody", true, false},
+      {"the user's own link", true, "u", true, true},
+      {"the directory owner's link", true, "root", true, true},
+      {"another user's link, no sticky directory", true, "nobody", false, true},
+      {"another user's file", false, "nobody", true, false},
+      {"the directory owner's file", false, "root", true, true},
+  };
+  for (const auto& c : cases) {
+    for (bool target_exists : {true, false}) {
+      if (!c.link && !target_exists) continue;
+      SCOPED_TRACE(std::string(c.what) +
+                   (target_exists ? "" : ", to no file yet"));
+      memory_file_system files;
+      files.owners["/home/u/class1"] = "root";
+      if (c.sticky) files.sticky.insert("/home/u/class1");
+      std::string written = c.link ? kTarget : kPath;
+      if (c.link) files.links[kPath] = kTarget;
+      files.owners[kPath] = c.owner;
+      if (target_exists) files.files[written] = "old";
+      save_result r = save("1", one_record(), files);
+      EXPECT_EQ(r.output, crlf(c.saved ? "备份成功.备份文件位于" + kPath + "\n"
+                                       : "文件无法打开.\n"));
+      if (c.saved) {
+        EXPECT_EQ(files.files[written], kReportOfOneRecord);
+      } else if (target_exists) {
+        EXPECT_EQ(files.files[written], "old");
+      } else {
+        EXPECT_EQ(files.files.count(written), 0u);
+      }
+      EXPECT_EQ(files.links.count(kPath), c.link ? 1u : 0u);
+    }
+  }
+}
+
 TEST(SaveReport, ARenameNotMadeDurableIsNoSuccess) {
   // The new report is in place, but a crash may still bring back the old.
   memory_file_system files;
