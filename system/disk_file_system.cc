@@ -102,6 +102,9 @@ class file_writer {
   std::uint64_t written_back_ = 0;
 };
 
+// Whether signals are held now, by one held_signals.
+bool signals_held = false;
+
 // Signals that would end the process wait while a save is under way, from
 // the making of a temporary file to its rename or removal, or from the
 // emptying of a file written in place to the end of its writing, so that
@@ -109,9 +112,9 @@ class file_writer {
 // taken while another is held adds nothing; the first one's release ends it.
 class held_signals {
  public:
-  held_signals() : held_(!holding_) {
+  held_signals() : held_(!signals_held) {
     if (held_) platform::hold_signals();
-    holding_ = true;
+    signals_held = true;
   }
   ~held_signals() { release(); }
   held_signals(held_signals&& other) noexcept
@@ -123,14 +126,13 @@ class held_signals {
   // A signal that came meanwhile takes effect here.
   void release() {
     if (held_) {
-      holding_ = false;
+      signals_held = false;
       platform::release_signals();
     }
     held_ = false;
   }
 
  private:
-  static inline bool holding_ = false;
   bool held_;
 };
 
