@@ -85,8 +85,15 @@ class SharedDirectoryTest(SessionTest):
             self.skip_unprivileged("root, to set fs.protected_* and to "
                                    "plant files as nobody")
         for name in SETTINGS:
-            if not os.access(setting_path(name), os.W_OK):
-                self.skip_unprivileged("fs.%s cannot be set here" % name)
+            # Written back as it is: a container may keep them read-only.
+            try:
+                with open(setting_path(name)) as f:
+                    value = f.read()
+                with open(setting_path(name), "w") as f:
+                    f.write(value)
+            except OSError as error:
+                self.skip_unprivileged("fs.%s cannot be set here: %s"
+                                       % (name, error))
 
     def shared_directory(self, mode=0o1777):
         """A directory like /tmp, root's, beside the victim's home."""
