@@ -8,7 +8,6 @@
 #include "app/app_texts.h"
 #include "app/screens.h"
 #include "console/console_reading.h"
-#include "util/find_word.h"
 #include "dialogues/backup_dialogue.h"
 #include "dialogues/change_dialogue.h"
 #include "dialogues/create_dialogue.h"
@@ -17,6 +16,7 @@
 #include "dialogues/save_dialogue.h"
 #include "dialogues/search_dialogue.h"
 #include "output/record_table.h"
+#include "util/find_word.h"
 
 namespace records_app {
 

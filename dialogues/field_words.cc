@@ -1,7 +1,7 @@
 #include "dialogues/field_words.h"
 
-#include "util/find_word.h"
 #include "dialogues/dialogue_texts.h"
+#include "util/find_word.h"
 
 namespace records_app {
 
