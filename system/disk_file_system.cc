@@ -112,9 +112,11 @@ bool signals_held = false;
 // taken while another is held adds nothing; the first one's release ends it.
 class held_signals {
  public:
-  held_signals() : held_(!signals_held) {
-    if (held_) platform::hold_signals();
-    signals_held = true;
+  explicit held_signals(bool wanted = true) : held_(wanted && !signals_held) {
+    if (held_) {
+      platform::hold_signals();
+      signals_held = true;
+    }
   }
   ~held_signals() { release(); }
   held_signals(held_signals&& other) noexcept
@@ -181,7 +183,9 @@ std::unique_ptr<in_place> emptied(int fd) {
   if (fd < 0) return nullptr;
   // Read first: emptying a file clears its set-ID bits.
   std::optional<std::uint32_t> mode = platform::read_mode(fd);
-  held_signals held;
+  // A FIFO's or a device's writes leave no content behind to be cut
+  // short, and a reader that stops reading must not keep Ctrl+C waiting.
+  held_signals held(platform::is_regular(fd));
   if (!platform::truncate(fd)) {
     platform::close(fd);
     return nullptr;

@@ -124,6 +124,10 @@ bool replace(const std::string& from, const std::string& to, bool replacing);
 // Empties a file opened for writing; a FIFO or a device is left as it is.
 bool truncate(int fd);
 
+// True when the open file `fd` is a regular file, whose content outlasts
+// the write; false for a FIFO or a device.
+bool is_regular(int fd);
+
 bool write_all(int fd, std::string_view bytes);
 
 // Flushes the file's content to the disk.

@@ -396,6 +396,11 @@ bool truncate(int fd) {
   return !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) == 0;
 }
 
+bool is_regular(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());

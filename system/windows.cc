@@ -336,6 +336,8 @@ bool replace(const std::string& from, const std::string& to, bool replacing) {
 
 bool truncate(int fd) { return !is_disk_file(fd) || _chsize_s(fd, 0) == 0; }
 
+bool is_regular(int fd) { return is_disk_file(fd); }
+
 void remove(const std::string& path) { _unlink(path.c_str()); }
 
 int open_regular_file(const std::string& path) {

@@ -9,6 +9,8 @@ import shutil
 import signal
 import stat
 import subprocess
+import sys
+import termios
 import threading
 import time
 import unittest
@@ -567,6 +569,32 @@ class SignalDuringWriteInPlaceTest(SavedTest):
         tracer.wait(timeout=TIMEOUT)
         self.assertEqual(tracer.returncode, -signal.SIGINT)
         self.assert_only(directory, {NAME: report, "other.txt": report})
+
+    def test_a_fifo_whose_reader_stops_reading_keeps_no_signal_waiting(self):
+        # A FIFO keeps no content that a signal could cut short: a save into
+        # one whose reader has stopped reading ends at Ctrl+C.
+        directory = self.temp_dir()
+        path = os.path.join(directory, NAME)
+        os.mkfifo(path)
+        reader = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+        self.addCleanup(os.close, reader)
+        fcntl.fcntl(reader, fcntl.F_SETPIPE_SZ, 4096)
+        records = BIG[:100]
+        self.assertGreater(len(report_file(records)), 2 * 4096)
+        typed_in, _ = save_session(records)
+        program = subprocess.Popen(
+            command(), stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, cwd=directory)
+        self.addCleanup(lambda: program.poll() is None and program.kill())
+        program.stdin.write(typed(typed_in + "quit\n"))
+        program.stdin.close()
+        # The FIFO is full: the program waits for its reader.
+        wait_for(lambda: select.select([reader], [], [], 0)[0] and
+                 fcntl.ioctl(reader, termios.FIONREAD, b"\0" * 4) ==
+                 (4096).to_bytes(4, sys.byteorder))
+        os.kill(program.pid, signal.SIGINT)
+        program.wait(timeout=TIMEOUT)
+        self.assertEqual(program.returncode, -signal.SIGINT)
 
 
 def set_attribute(path):
