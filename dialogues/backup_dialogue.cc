@@ -74,10 +74,12 @@ read_outcome read_backup(console& con, file_system& files,
                          record_list& restored) {
   std::optional<std::string> path =
       path_in_working_directory(files, texts::kDataFileName);
-  std::unique_ptr<byte_source> file = path ? files.read_file(*path) : nullptr;
-  if (file == nullptr) {
-    return files.busy() ? read_outcome::busy : read_outcome::cannot_read;
+  opened<byte_source> opened;
+  if (path) opened = files.read_file(*path);
+  if (opened.file == nullptr) {
+    return opened.busy ? read_outcome::busy : read_outcome::cannot_read;
   }
+  byte_source* file = opened.file.get();
   student_file_reader reader(restored);
   char buffer[kReadSize];
   for (;;) {

@@ -12,13 +12,13 @@ std::optional<std::string> write_working_file(console& con, file_system& files,
                                               file_content content,
                                               const record_list& records) {
   std::optional<std::string> path = path_in_working_directory(files, name);
-  std::unique_ptr<file_replacement> file =
-      path ? files.replace_file(*path) : nullptr;
-  if (file == nullptr) {
-    con.write(files.busy() ? texts::kFileBusy : texts::kCannotOpen);
+  opened<file_replacement> file;
+  if (path) file = files.replace_file(*path);
+  if (file.file == nullptr) {
+    con.write(file.busy ? texts::kFileBusy : texts::kCannotOpen);
     return std::nullopt;
   }
-  switch (content(*file, records)) {
+  switch (content(*file.file, records)) {
     case commit_result::written:
       return path;
     case commit_result::failed_old_kept:

@@ -290,7 +290,7 @@ void check_file(std::string_view bytes) {
     student_file_reader reader(records);
     reader.take(bytes);
     reader.finish();
-    auto file = files.replace_file(kPath);
+    auto file = files.replace_file(kPath).file;
     if (write_student_file(*file, records) != commit_result::written ||
         files.files[kPath] != written) {
       fail("the program writes the records otherwise than their file form");

@@ -397,37 +397,35 @@ class disk : public file_system {
     return platform::working_directory();
   }
 
-  std::unique_ptr<file_replacement> replace_file(
-      const std::string& link) override {
-    busy_ = false;
+  opened<file_replacement> replace_file(const std::string& link) override {
+    opened<file_replacement> result;
     std::optional<std::string> path = platform::final_path(link);
-    if (!path) return nullptr;
+    if (!path) return result;
     // The file itself must be writable, as it would have to be if it were
     // truncated in place.
     bool missing = false;
-    int old_fd = open_locked(*path, true, wait_, missing, busy_);
-    if (old_fd < 0 && !missing) return nullptr;
+    int old_fd = open_locked(*path, true, wait_, missing, result.busy);
+    if (old_fd < 0 && !missing) return result;
     platform::file_identity old;
     if (old_fd < 0 || platform::may_replace(old_fd, old)) {
-      std::unique_ptr<file_replacement> replacement =
-          start_by_rename(*path, old_fd, std::move(old));
-      if (replacement != nullptr) return replacement;
+      result.file = start_by_rename(*path, old_fd, std::move(old));
+      if (result.file != nullptr) return result;
     }
-    return emptied(old_fd >= 0 ? old_fd : platform::create_for_writing(*path));
+    result.file =
+        emptied(old_fd >= 0 ? old_fd : platform::create_for_writing(*path));
+    return result;
   }
 
-  std::unique_ptr<byte_source> read_file(const std::string& path) override {
+  opened<byte_source> read_file(const std::string& path) override {
+    opened<byte_source> result;
     bool missing = false;
-    int fd = open_locked(path, false, wait_, missing, busy_);
-    if (fd < 0) return nullptr;
-    return std::make_unique<disk_reader>(fd);
+    int fd = open_locked(path, false, wait_, missing, result.busy);
+    if (fd >= 0) result.file = std::make_unique<disk_reader>(fd);
+    return result;
   }
-
-  bool busy() const override { return busy_; }
 
  private:
   lock_wait wait_;
-  bool busy_ = false;
 };
 
 }  // namespace

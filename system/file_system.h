@@ -39,6 +39,15 @@ class file_replacement {
   virtual commit_result commit() = 0;
 };
 
+// A file opened by replace_file() or read_file(), or none and why.
+template <typename File>
+struct opened {
+  std::unique_ptr<File> file;
+  // With no file: another program kept it locked for longer than the wait,
+  // where otherwise it cannot be opened at all.
+  bool busy = false;
+};
+
 class file_system {
  public:
   virtual ~file_system() = default;
@@ -52,18 +61,13 @@ class file_system {
   // that name, no file and no room for one, a link or file that the system
   // keeps from an editor's save (another user's, in a sticky directory),
   // or a file kept busy.
-  virtual std::unique_ptr<file_replacement> replace_file(
-      const std::string& path) = 0;
+  virtual opened<file_replacement> replace_file(const std::string& path) = 0;
 
   // Opens the regular file at `path` for reading, from its start to its
   // end, held against a save by another program until the reader is
   // dropped. None when there is none, it cannot be read, it is no regular
   // file (a directory, a FIFO, a device), or it is kept busy.
-  virtual std::unique_ptr<byte_source> read_file(const std::string& path) = 0;
-
-  // True when the last replace_file() or read_file() gave none because
-  // another program kept the file locked for longer than they wait.
-  virtual bool busy() const = 0;
+  virtual opened<byte_source> read_file(const std::string& path) = 0;
 };
 
 // How the disk waits for another program's lock on a file: up to

@@ -112,25 +112,28 @@ bool memory_file_system::may_save_into(const std::string& path) const {
          owner == user || owner == owner_of(directory);
 }
 
-std::unique_ptr<file_replacement> memory_file_system::replace_file(
+opened<file_replacement> memory_file_system::replace_file(
     const std::string& link) {
+  opened<file_replacement> result;
   std::optional<std::string> path = followed(link);
-  busy_ = path && held_elsewhere.count(*path) != 0;
-  if (!path || busy_ || failing_ == file_step::open ||
+  result.busy = path && held_elsewhere.count(*path) != 0;
+  if (!path || result.busy || failing_ == file_step::open ||
       not_regular.count(*path) != 0 || !may_save_into(*path)) {
-    return nullptr;
+    return result;
   }
-  return std::make_unique<replacement>(*this, *path);
+  result.file = std::make_unique<replacement>(*this, *path);
+  return result;
 }
 
-std::unique_ptr<byte_source> memory_file_system::read_file(
-    const std::string& link) {
+opened<byte_source> memory_file_system::read_file(const std::string& link) {
+  opened<byte_source> result;
   std::optional<std::string> path = followed(link);
-  busy_ = path && held_elsewhere.count(*path) != 0;
-  if (!path || busy_) return nullptr;
+  result.busy = path && held_elsewhere.count(*path) != 0;
+  if (!path || result.busy) return result;
   auto file = files.find(*path);
-  if (file == files.end() || not_regular.count(*path) != 0) return nullptr;
-  return std::make_unique<reader>(*this, file->second);
+  if (file == files.end() || not_regular.count(*path) != 0) return result;
+  result.file = std::make_unique<reader>(*this, file->second);
+  return result;
 }
 
 }  // namespace records_app::testing

@@ -78,10 +78,8 @@ class memory_file_system : public file_system {
   int open_replacements() const { return open_; }
 
   std::optional<std::string> current_directory() override { return directory; }
-  std::unique_ptr<file_replacement> replace_file(
-      const std::string& path) override;
-  std::unique_ptr<byte_source> read_file(const std::string& path) override;
-  bool busy() const override { return busy_; }
+  opened<file_replacement> replace_file(const std::string& path) override;
+  opened<byte_source> read_file(const std::string& path) override;
 
   // The size of each read a reader gives at most.
   std::size_t read_chunk = 1 << 16;
@@ -100,7 +98,6 @@ class memory_file_system : public file_system {
   file_step failing_ = file_step::none;
   std::size_t nth_ = 0;
   int open_ = 0;
-  bool busy_ = false;
 };
 
 }  // namespace records_app::testing

@@ -89,12 +89,16 @@ class DiskLockTest : public ::testing::Test {
     ASSERT_EQ(std::rename(other.c_str(), path_.c_str()), 0);
   }
 
-  // Saves kNew through `files`; true when it was written.
-  static bool save(file_system& files, const std::string& path) {
-    std::unique_ptr<file_replacement> file = files.replace_file(path);
-    if (file == nullptr) return false;
-    file->write(kNew);
-    return file->commit() == commit_result::written;
+  // How a save of kNew through `files` went.
+  enum class outcome { written, busy, refused };
+  static outcome save(file_system& files, const std::string& path) {
+    opened<file_replacement> file = files.replace_file(path);
+    if (file.file == nullptr) {
+      return file.busy ? outcome::busy : outcome::refused;
+    }
+    file.file->write(kNew);
+    return file.file->commit() == commit_result::written ? outcome::written
+                                                         : outcome::refused;
   }
 
   std::string directory_;
@@ -112,14 +116,14 @@ TEST_F(DiskLockTest, GivesUpOnALockHeldForTheWholeWait) {
     std::unique_ptr<file_system> files =
         make_disk_file_system(lock_wait{kWait, {}, {}});
     std::uint64_t start = now();
-    EXPECT_EQ(files->replace_file(path_), nullptr);
-    EXPECT_TRUE(files->busy());
+    EXPECT_EQ(save(*files, path_), outcome::busy);
     EXPECT_GE(now() - start, kWait);
     let_go();
     ::close(std::exchange(held_, -1));
     hold(LOCK_EX);
-    EXPECT_EQ(files->read_file(path_), nullptr);
-    EXPECT_TRUE(files->busy());
+    opened<byte_source> read = files->read_file(path_);
+    EXPECT_EQ(read.file, nullptr);
+    EXPECT_TRUE(read.busy);
     ::close(std::exchange(held_, -1));
     EXPECT_EQ(read_all(path_), kOld);
     if (linked) std::filesystem::remove(other);
@@ -138,8 +142,7 @@ TEST_F(DiskLockTest, TakesALockLetGoDuringTheWait) {
                                       [&](unsigned) {
                                         if (++pauses == 2) let_go();
                                       }});
-  EXPECT_TRUE(save(*files, path_));
-  EXPECT_FALSE(files->busy());
+  EXPECT_EQ(save(*files, path_), outcome::written);
   EXPECT_EQ(pauses, 2);
   EXPECT_EQ(read_all(path_), kNew);
 }
@@ -150,7 +153,7 @@ TEST_F(DiskLockTest, SavesIntoTheFileRenamedOverTheOneItWaitedFor) {
   std::unique_ptr<file_system> files = make_disk_file_system(
       lock_wait{kWait, [] { return std::uint64_t{0}; },
                 [&](unsigned) { rename_new_file_over(); }});
-  EXPECT_TRUE(save(*files, path_));
+  EXPECT_EQ(save(*files, path_), outcome::written);
   EXPECT_EQ(read_all(path_), kNew);
   EXPECT_EQ(content_of(held_), kOld);
 }
@@ -173,12 +176,12 @@ TEST_F(DiskLockTest, NeverWritesIntoAFileReplacedJustAsTheWaitEnds) {
                                         return kWait;
                                       },
                                       [](unsigned) {}});
-  bool saved = save(*files, path_);
+  outcome saved = save(*files, path_);
   EXPECT_EQ(content_of(held_), kOld);
-  if (saved) {
+  if (saved == outcome::written) {
     EXPECT_EQ(read_all(path_), kNew);
   } else {
-    EXPECT_TRUE(files->busy());
+    EXPECT_EQ(saved, outcome::busy);
     EXPECT_EQ(read_all(path_), "another program's save\r\n");
   }
 }
