@@ -21,24 +21,24 @@ void write_table_bottom(text_writer& out) { out.write(texts::kTableRule); }
 
 }  // namespace record_table_internal
 
-void write_row(text_writer& out, const student_record& record) {
+void print_row(text_writer& out, const student_record& record) {
   // The row and its line end, built in place and handed on as two pieces.
   char* row = out.reserve(kLongestRow + kRowSlack);
-  char* end = put_row(row, record);
+  char* end = format_row(row, record);
   out.commit(row, end);
   end[0] = '\r';
   end[1] = '\n';
   out.commit(end, end + 2);
 }
 
-void write_rows(text_writer& out, record_list::const_iterator first,
+void print_rows(text_writer& out, record_list::const_iterator first,
                 std::size_t count) {
-  for (; count != 0; --count, ++first) write_row(out, *first);
+  for (; count != 0; --count, ++first) print_row(out, *first);
 }
 
 std::string record_row(const student_record& record) {
   char row[kLongestRow + kRowSlack];
-  char* end = put_row(row, record);
+  char* end = format_row(row, record);
   *end++ = '\n';
   return {row, end};
 }
@@ -50,7 +50,7 @@ void print_record_table(text_writer& out, const record_list& records,
     return;
   }
   record_table_internal::write_table_top(out, form);
-  write_rows(out, records.begin(), records.size());
+  print_rows(out, records.begin(), records.size());
   record_table_internal::write_table_bottom(out);
 }
 

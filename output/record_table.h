@@ -1,6 +1,6 @@
 // The one format in which records are shown: a header, a rule, one
 // fixed-width row a record and a closing rule. Every way of listing it, the
-// whole list or a search's matches, builds its rows in place with put_row
+// whole list or a search's matches, builds its rows in place with format_row
 // (output/table_row.h), so each gives the same bytes.
 
 #ifndef RECORDS_APP_OUTPUT_RECORD_TABLE_H_
@@ -33,11 +33,11 @@ void print_selected_table(text_writer& out, const record_list& records,
                           const Selected& selected);
 
 // Writes `count` rows, each with its CR LF, from the record at `first` on.
-void write_rows(text_writer& out, record_list::const_iterator first,
+void print_rows(text_writer& out, record_list::const_iterator first,
                 std::size_t count);
 
 // Writes the row of `record` with its CR LF, built in place in `out`.
-void write_row(text_writer& out, const student_record& record);
+void print_row(text_writer& out, const student_record& record);
 
 // One row with its line end ('\n'): every column left-aligned and filled
 // with blanks to its width (the score right-aligned), nothing cut.
@@ -57,7 +57,7 @@ void print_selected_table(text_writer& out, const record_list& records,
                           const Selected& selected) {
   record_table_internal::write_table_top(out, table_form::console);
   for (const student_record& record : records) {
-    if (selected(record)) write_row(out, record);
+    if (selected(record)) print_row(out, record);
   }
   record_table_internal::write_table_bottom(out);
 }

@@ -68,7 +68,7 @@ static_assert(kRowSlack >= kScoreRoom - kLongestScore);
 // kLongestRow + kRowSlack bytes; gives its end. A row holds no line end of
 // its own (a text field holds a token, never whitespace), so it needs no
 // scan for one.
-inline char* put_row(char* out, const student_record& record) {
+inline char* format_row(char* out, const student_record& record) {
   using table_row_internal::put_padded;
   out = put_padded<8>(out, record.number);
   out = put_padded<8>(out, record.name);

@@ -12,7 +12,7 @@ static_assert(std::is_trivially_copyable_v<student_record>);
 
 void record_list::block_release::operator()(student_record* block) const {
   if (huge_pages) {
-    unmap_huge_pages(block, kHugePageSize);
+    unmap_block(block, kHugePageSize);
   } else {
     ::operator delete(block);
   }
@@ -58,7 +58,7 @@ student_record* record_list::add_block() {
   bool huge_pages = index >= kGrowingBlocks;
   void* memory =
       huge_pages
-          ? map_huge_pages(kHugePageSize)
+          ? map_block(kHugePageSize)
           : ::operator new(block_capacity(index) * sizeof(student_record),
                            std::nothrow);
   if (memory == nullptr) return nullptr;

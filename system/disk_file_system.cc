@@ -406,9 +406,11 @@ class disk : public file_system {
     bool missing = false;
     int old_fd = open_locked(*path, true, wait_, missing, result.busy);
     if (old_fd < 0 && !missing) return result;
-    platform::file_identity old;
-    if (old_fd < 0 || platform::may_replace(old_fd, old)) {
-      result.file = start_by_rename(*path, old_fd, std::move(old));
+    std::optional<platform::file_identity> old =
+        old_fd < 0 ? platform::file_identity{}
+                   : platform::replaceable_identity(old_fd);
+    if (old) {
+      result.file = start_by_rename(*path, old_fd, std::move(*old));
       if (result.file != nullptr) return result;
     }
     result.file =

@@ -13,26 +13,26 @@ bool plain_allocation = false;
 
 }  // namespace
 
-void* map_huge_pages(std::size_t size) noexcept {
+void* map_block(std::size_t size) noexcept {
   if (plain_allocation) {
     void* pages = ::operator new(size, std::nothrow);
     if (pages != nullptr) std::memset(pages, 0, size);
     return pages;
   }
-  return platform::map_huge_pages(size, kHugePageSize);
+  return platform::map_block(size, kHugePageSize);
 }
 
-void unmap_huge_pages(void* pages, std::size_t size) noexcept {
+void unmap_block(void* pages, std::size_t size) noexcept {
   if (plain_allocation) {
     ::operator delete(pages);
   } else {
-    platform::unmap_huge_pages(pages, size);
+    platform::unmap_block(pages, size);
   }
 }
 
-std::size_t huge_page_alignment() noexcept {
+std::size_t block_alignment() noexcept {
   return plain_allocation ? __STDCPP_DEFAULT_NEW_ALIGNMENT__
-                          : platform::huge_page_alignment(kHugePageSize);
+                          : platform::block_alignment(kHugePageSize);
 }
 
 void use_plain_allocation() noexcept { plain_allocation = true; }

@@ -15,19 +15,19 @@ namespace records_app {
 inline constexpr std::size_t kHugePageSize = std::size_t{2} << 20;
 
 // `size` bytes of zeros, a multiple of kHugePageSize, aligned to
-// huge_page_alignment() and, where the system takes such a request, marked
+// block_alignment() and, where the system takes such a request, marked
 // for huge pages. Gives nullptr when memory has run out.
-void* map_huge_pages(std::size_t size) noexcept;
+void* map_block(std::size_t size) noexcept;
 
-// Gives back what map_huge_pages gave, with the size it was asked for.
-void unmap_huge_pages(void* pages, std::size_t size) noexcept;
+// Gives back what map_block gave, with the size it was asked for.
+void unmap_block(void* pages, std::size_t size) noexcept;
 
-// What map_huge_pages aligns to: kHugePageSize where the system backs
+// What map_block aligns to: kHugePageSize where the system backs
 // memory with huge pages, its own allocation unit where it has none, and
 // operator new's after use_plain_allocation().
-std::size_t huge_page_alignment() noexcept;
+std::size_t block_alignment() noexcept;
 
-// From this call on, map_huge_pages takes its memory from operator new
+// From this call on, map_block takes its memory from operator new
 // (nothrow) instead of the system, so that a test that replaces
 // operator new can make it fail like any other allocation. For the rest of
 // the process: called before the first block is mapped, so that every block

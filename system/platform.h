@@ -75,12 +75,11 @@ struct file_identity {
   friend bool operator==(const file_identity&, const file_identity&) = default;
 };
 
-// True when a new file renamed over the open file `fd` can be given all
-// that writing into it would keep: it is a regular file with no other
-// link, whose identity is read into `identity`. False also when any part
-// of that cannot be read (a file system without attributes or flags has
-// none).
-bool may_replace(int fd, file_identity& identity);
+// The identity of the open file `fd` where a new file renamed over it can
+// be given all that writing into it would keep: it is a regular file with
+// no other link. None otherwise, and when any part of that identity cannot
+// be read (a file system without attributes or flags has none).
+std::optional<file_identity> replaceable_identity(int fd);
 
 // True when the file at `path` is still the file `identity` was read from,
 // unchanged: device, inode, mode, owner, group, links and attributes.
@@ -174,17 +173,17 @@ void release_broken_pipe();
 // Memory for the large blocks of a long list (system/huge_pages.h).
 
 // `size` bytes of zeros, `size` a multiple of `huge_page`, which is a power
-// of two; aligned to huge_page_alignment(huge_page) and marked for huge
+// of two; aligned to block_alignment(huge_page) and marked for huge
 // pages where the system takes such a request. Gives nullptr when memory
 // has run out.
-void* map_huge_pages(std::size_t size, std::size_t huge_page) noexcept;
+void* map_block(std::size_t size, std::size_t huge_page) noexcept;
 
-// Gives back what map_huge_pages gave, with the size it was asked for.
-void unmap_huge_pages(void* pages, std::size_t size) noexcept;
+// Gives back what map_block gave, with the size it was asked for.
+void unmap_block(void* pages, std::size_t size) noexcept;
 
-// What map_huge_pages aligns to: `huge_page`, or the system's own unit
+// What map_block aligns to: `huge_page`, or the system's own unit
 // where it gives no huge pages to a user.
-std::size_t huge_page_alignment(std::size_t huge_page) noexcept;
+std::size_t block_alignment(std::size_t huge_page) noexcept;
 
 // Makes `path` a path as this system writes it: on Windows, where both
 // separators name the same place, every '\\' becomes '/'; elsewhere a

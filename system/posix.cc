@@ -287,11 +287,15 @@ int create_named(const std::string& directory, mode_t mode, std::string& path) {
 
 }  // namespace
 
-bool may_replace(int fd, file_identity& identity) {
-  return read_status(fd, {}, identity) && S_ISREG(identity.mode) &&
-         identity.links == 1 &&
-         kernel::read_attributes(fd, {}, identity.attributes) &&
-         kernel::read_flags(fd, identity.has_flags, identity.flags);
+std::optional<file_identity> replaceable_identity(int fd) {
+  file_identity identity;
+  if (read_status(fd, {}, identity) && S_ISREG(identity.mode) &&
+      identity.links == 1 &&
+      kernel::read_attributes(fd, {}, identity.attributes) &&
+      kernel::read_flags(fd, identity.has_flags, identity.flags)) {
+    return identity;
+  }
+  return std::nullopt;
 }
 
 bool unchanged(const std::string& path, const file_identity& identity) {
@@ -519,7 +523,7 @@ void release_broken_pipe() {
 #define MAP_ANONYMOUS MAP_ANON
 #endif
 
-void* map_huge_pages(std::size_t size, std::size_t huge_page) noexcept {
+void* map_block(std::size_t size, std::size_t huge_page) noexcept {
   // The system backs a huge page only where a whole aligned one lies in the
   // mapping, and mmap need align only to an ordinary page (newer Linux
   // kernels align a large mapping themselves, and then only the tail goes).
@@ -546,11 +550,11 @@ void* map_huge_pages(std::size_t size, std::size_t huge_page) noexcept {
   return pages;
 }
 
-void unmap_huge_pages(void* pages, std::size_t size) noexcept {
+void unmap_block(void* pages, std::size_t size) noexcept {
   ::munmap(pages, size);
 }
 
-std::size_t huge_page_alignment(std::size_t huge_page) noexcept {
+std::size_t block_alignment(std::size_t huge_page) noexcept {
   return huge_page;
 }
 

@@ -186,14 +186,17 @@ int create_for_writing(const std::string& path) {
                _S_IREAD | _S_IWRITE);
 }
 
-bool may_replace(int fd, file_identity& /*identity*/) {
+std::optional<file_identity> replaceable_identity(int fd) {
   // ReplaceFileW gives the new file the old one's attributes and security
   // (its ACL included), so there is no identity to read and give here.
   BY_HANDLE_FILE_INFORMATION info;
-  return is_disk_file(fd) &&
-         GetFileInformationByHandle(handle_of(fd), &info) != 0 &&
-         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-         info.nNumberOfLinks == 1;
+  if (is_disk_file(fd) &&
+      GetFileInformationByHandle(handle_of(fd), &info) != 0 &&
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+      info.nNumberOfLinks == 1) {
+    return file_identity{};
+  }
+  return std::nullopt;
 }
 
 int create_temporary(const std::string& directory, bool /*for_new_file*/,
@@ -396,15 +399,15 @@ void release_broken_pipe() {}
 // locked in memory as soon as they are allocated. The blocks are ordinary
 // pages, committed now and made on first touch; with no huge page to fit,
 // they need no alignment past the system's own.
-void* map_huge_pages(std::size_t size, std::size_t /*huge_page*/) noexcept {
+void* map_block(std::size_t size, std::size_t /*huge_page*/) noexcept {
   return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }
 
-void unmap_huge_pages(void* pages, std::size_t /*size*/) noexcept {
+void unmap_block(void* pages, std::size_t /*size*/) noexcept {
   VirtualFree(pages, 0, MEM_RELEASE);
 }
 
-std::size_t huge_page_alignment(std::size_t /*huge_page*/) noexcept {
+std::size_t block_alignment(std::size_t /*huge_page*/) noexcept {
   SYSTEM_INFO info;
   GetSystemInfo(&info);
   return info.dwAllocationGranularity;

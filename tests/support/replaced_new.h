@@ -3,7 +3,7 @@
 // operator new (use_plain_allocation) to fail with it. An executable that
 // links replaced_new.cc defines refuses_allocation(), which says for each
 // allocation whether it fails: operator new then throws std::bad_alloc, and
-// the nothrow form and map_huge_pages give nullptr, as when memory has run
+// the nothrow form and map_block give nullptr, as when memory has run
 // out.
 
 #ifndef RECORDS_APP_TESTS_SUPPORT_REPLACED_NEW_H_

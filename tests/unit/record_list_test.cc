@@ -197,13 +197,12 @@ TEST(RecordList, MovedOrReplacedAtEachBlockEdge) {
 // writable, and apart from the next.
 TEST(HugePages, AreAlignedZeroAndApart) {
   constexpr std::size_t kSize = 2 * kHugePageSize;
-  void* first = map_huge_pages(kSize);
-  void* second = map_huge_pages(kSize);
+  void* first = map_block(kSize);
+  void* second = map_block(kSize);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
   for (void* pages : {first, second}) {
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pages) % huge_page_alignment(),
-              0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pages) % block_alignment(), 0u);
     auto* bytes = static_cast<unsigned char*>(pages);
     for (std::size_t i = 0; i < kSize; i += 4096) ASSERT_EQ(bytes[i], 0) << i;
     EXPECT_EQ(bytes[kSize - 1], 0);
@@ -214,8 +213,8 @@ TEST(HugePages, AreAlignedZeroAndApart) {
   auto* b = static_cast<unsigned char*>(second);
   EXPECT_TRUE(a + kSize <= b || b + kSize <= a);
   EXPECT_EQ(a[0] + a[kSize - 1] + b[0] + b[kSize - 1], 6);
-  unmap_huge_pages(first, kSize);
-  unmap_huge_pages(second, kSize);
+  unmap_block(first, kSize);
+  unmap_block(second, kSize);
 }
 
 }  // namespace

@@ -191,7 +191,7 @@ TEST(PrintRecordTable, ATableLongerThanTheWritersBuffer) {
   testing::memory_sink rows_out;
   {
     console con(in, rows_out);
-    write_rows(con, list.begin(), list.size());
+    print_rows(con, list.begin(), list.size());
   }
   EXPECT_EQ(rows_out.bytes(), rows);
   EXPECT_LE(rows_out.writes(), rows.size() / (1 << 16) + 1);  // buffers full
