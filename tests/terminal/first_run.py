@@ -2,9 +2,9 @@
 the program, and a session typed in Chinese.
 
 1. The README's first command, in a tmux pane of 120 columns with
-   LANG=C.UTF-8, from the top of the checkout, as on a fresh machine: no
-   luit on the PATH, and, where this runs as root and can make a mount
-   namespace, no luit and no xfonts-encodings at all. The session of
+   LANG=C.UTF-8, from the top of the checkout, as on a fresh machine: the
+   luit first on the PATH fails and must not be run, and, where a mount
+   namespace can be made, there is no luit and no xfonts-encodings at all. The session of
    doc/first-session.txt must show row for row as that file lays it out,
    and quit must end the run with status 0. The command builds the release
    tree; it runs as it stands only when this is that tree (built already,
@@ -68,32 +68,29 @@ def check_banner(text):
             check(normalized(line) in lines, "no banner line %r" % line, text)
 
 
-def path_without_luit(where):
-    """A directory standing for the PATH, with every command but luit."""
-    shadow = os.path.join(where, "path")
-    os.mkdir(shadow)
-    for directory in os.environ.get("PATH", "").split(os.pathsep):
-        if not os.path.isdir(directory):
-            continue
-        for name in os.listdir(directory):
-            target = os.path.join(directory, name)
-            link = os.path.join(shadow, name)
-            if (name != "luit" and not os.path.lexists(link)
-                    and os.access(target, os.X_OK)):
-                os.symlink(target, link)
-    return shadow
+def path_with_trap(where):
+    """A directory to put first on the PATH, whose luit leaves a mark and
+    fails: as on a machine without luit, and telling if anything ran it."""
+    traps = os.path.join(where, "traps")
+    os.mkdir(traps)
+    mark = os.path.join(where, "luit-ran")
+    with open(os.path.join(traps, "luit"), "w", encoding="ascii") as f:
+        f.write("#!/bin/sh\n: >%s\nexit 127\n" % shlex.quote(mark))
+    os.chmod(os.path.join(traps, "luit"), 0o755)
+    return traps, mark
 
 
 def hiding(command):
     """`command` in a mount namespace without luit and xfonts-encodings,
-    where this is root and may make one; else `command` as it is."""
+    where this is root or may make a user namespace; else `command` as it
+    is."""
     hidden = [path for path in ("/usr/bin/luit",
                                 "/usr/share/fonts/X11/encodings")
               if os.path.exists(path)]
-    if os.geteuid() != 0 or not shutil.which("unshare") or not hidden:
+    if not shutil.which("unshare") or not hidden:
         return command, False
-    probe = subprocess.run(["unshare", "-m", "true"],
-                           stdout=subprocess.DEVNULL,
+    unshare = ["unshare", "-m"] if os.geteuid() == 0 else ["unshare", "-rm"]
+    probe = subprocess.run(unshare + ["true"], stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
     if probe.returncode != 0:
         return command, False
@@ -101,8 +98,8 @@ def hiding(command):
         "mount --bind /dev/null %s" % shlex.quote(path) if
         os.path.isfile(path) else "mount -t tmpfs none %s" % shlex.quote(path)
         for path in hidden)
-    return "unshare -m sh -c %s" % shlex.quote(
-        "mount --make-rprivate / && %s && %s" % (mounts, command)), True
+    return "%s sh -c %s" % (" ".join(unshare), shlex.quote(
+        "mount --make-rprivate / && %s && %s" % (mounts, command))), True
 
 
 def first_run(source_dir, build_dir, program):
@@ -120,16 +117,18 @@ def first_run(source_dir, build_dir, program):
               "README's command")
         command = shlex.quote(program)
     with tempfile.TemporaryDirectory(prefix="student-records-tty-") as where:
-        shadow = path_without_luit(where)
+        traps, mark = path_with_trap(where)
         command, hidden = hiding(command)
         pane = Pane(where, command, cwd=source_dir, width=120, height=60,
-                    wait=FIRST_RUN_WAIT, env={"PATH": shadow})
+                    wait=FIRST_RUN_WAIT,
+                    env={"PATH": traps + os.pathsep + os.environ["PATH"]})
         try:
             pane.converse(FIRST_SESSION)
             status = pane.wait_for_end()
             rows, text = screen_rows(pane), pane.text()
         finally:
             pane.close()
+        check(not os.path.exists(mark), "something ran luit", text)
     check_banner(text)
     with open(os.path.join(source_dir, "doc", "first-session.txt"),
               encoding="utf-8") as f:
@@ -140,8 +139,8 @@ def first_run(source_dir, build_dir, program):
         raise Failure("the README's first command does not show "
                       "doc/first-session.txt's screen:\n%s" % "\n".join(rows))
     check(status == 0, "exit status %d after quit" % status, text)
-    print("ok: the README's first command at 120 columns, no luit on the "
-          "PATH%s" % (", luit and xfonts-encodings hidden" if hidden else ""))
+    print("ok: the README's first command at 120 columns, no luit run%s"
+          % (", luit and xfonts-encodings hidden" if hidden else ""))
 
 
 def typed_session(program):
