@@ -13,9 +13,8 @@
 #include "system/standard_streams.h"
 #include "system/terminal.h"
 
+namespace records_app {
 namespace {
-
-using namespace records_app;
 
 // Standard output is the user's dialogue; what went wrong goes beside it.
 void report_failure(const console& con) {
@@ -45,9 +44,8 @@ screen_kind terminal_kind() {
   return kind;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The run, from the command line to the exit status.
+int run(int argc, const char* const* argv) {
   set_up_process();
   std::string_view option;
   start_action action = read_start_options(argc, argv, option);
@@ -101,3 +99,8 @@ int main(int argc, char** argv) {
   report_failure(con);
   return status;
 }
+
+}  // namespace
+}  // namespace records_app
+
+int main(int argc, char** argv) { return records_app::run(argc, argv); }

@@ -57,36 +57,38 @@ void terminal_input::convert(const char* bytes, std::size_t size) {
 }
 
 void terminal_input::take(unsigned char byte) {
-  pending_ += static_cast<char>(byte);
-  switch (converter_.take(byte)) {
-    case utf8_to_gbk::step::more:
+  for (;;) {
+    pending_ += static_cast<char>(byte);
+    switch (converter_.take(byte)) {
+      case utf8_to_gbk::step::more:
+        return;
+      case utf8_to_gbk::step::character:
+        if (!refusing_) ready_.append(converter_.gbk(), converter_.gbk_size());
+        pending_.clear();
+        return;
+      case utf8_to_gbk::step::not_in_gbk:
+        // The whole line goes: what was typed of it so far, and the rest.
+        refusing_ = true;
+        ready_.resize(line_start_);
+        pending_.clear();
+        return;
+      case utf8_to_gbk::step::not_utf8:
+        break;
+    }
+    // The bytes before this one pass as they are, and this one is read
+    // afresh: alone, or as the start of a character.
+    converter_ = utf8_to_gbk();
+    pending_.pop_back();
+    if (pending_.empty()) {
+      if (!refusing_) ready_ += static_cast<char>(byte);
       return;
-    case utf8_to_gbk::step::character:
-      if (!refusing_) ready_.append(converter_.gbk(), converter_.gbk_size());
-      pending_.clear();
+    }
+    pass_pending();
+    if (byte < 0x80) {
+      if (!refusing_) ready_ += static_cast<char>(byte);
+      if (byte == '\n') end_line();
       return;
-    case utf8_to_gbk::step::not_in_gbk:
-      // The whole line goes: what was typed of it so far, and the rest.
-      refusing_ = true;
-      ready_.resize(line_start_);
-      pending_.clear();
-      return;
-    case utf8_to_gbk::step::not_utf8:
-      break;
-  }
-  // The bytes before this one pass as they are, and this one starts again.
-  converter_ = utf8_to_gbk();
-  pending_.pop_back();
-  if (pending_.empty()) {
-    if (!refusing_) ready_ += static_cast<char>(byte);
-    return;
-  }
-  pass_pending();
-  if (byte < 0x80) {
-    if (!refusing_) ready_ += static_cast<char>(byte);
-    if (byte == '\n') end_line();
-  } else {
-    take(byte);
+    }
   }
 }
 

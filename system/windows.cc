@@ -147,7 +147,7 @@ std::string terminal_charset() { return "UTF-8"; }
 int terminal_columns() {
   // The console breaks its lines at the screen buffer's width.
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) {
+  if (GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info) == 0) {
     return 0;
   }
   return info.dwSize.X;
@@ -163,9 +163,9 @@ std::ptrdiff_t terminal_read(char* buffer, std::size_t size) {
       start = 1;
     }
     DWORD n = 0;
-    if (!ReadConsoleW(GetStdHandle(STD_INPUT_HANDLE), wide + start,
-                      static_cast<DWORD>(std::size(wide)) - start, &n,
-                      nullptr)) {
+    if (ReadConsoleW(GetStdHandle(STD_INPUT_HANDLE), wide + start,
+                     static_cast<DWORD>(std::size(wide)) - start, &n,
+                     nullptr) == 0) {
       input_system_error = GetLastError();
       input_error = EIO;
       return -1;
@@ -189,7 +189,7 @@ std::ptrdiff_t terminal_read(char* buffer, std::size_t size) {
   }
   std::size_t n = typed.size() - typed_pos;
   if (n > size) n = size;
-  std::memcpy(buffer, typed.data() + typed_pos, n);
+  typed.copy(buffer, n, typed_pos);
   typed_pos += n;
   return static_cast<std::ptrdiff_t>(n);
 }
@@ -211,10 +211,11 @@ bool terminal_write(std::string_view bytes) {
     MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(piece),
                         wide.data(), size);
     const wchar_t* p = wide.data();
-    DWORD left = static_cast<DWORD>(wide.size());
+    auto left = static_cast<DWORD>(wide.size());
     while (left > 0) {
       DWORD written = 0;
-      if (!WriteConsoleW(console, p, left, &written, nullptr) || written == 0) {
+      if (WriteConsoleW(console, p, left, &written, nullptr) == 0 ||
+          written == 0) {
         output_system_error = GetLastError();
         output_error = EIO;
         return false;

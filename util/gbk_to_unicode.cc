@@ -1,6 +1,7 @@
 #include "util/gbk_to_unicode.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "util/gbk_table.h"
@@ -9,8 +10,8 @@ namespace records_app {
 
 namespace {
 
-constexpr unsigned kLeads = 0xFE - 0x81 + 1;
-constexpr unsigned kTrails = 0xFE - 0x40 + 1;
+constexpr std::size_t kLeads = 0xFE - 0x81 + 1;
+constexpr std::size_t kTrails = 0xFE - 0x40 + 1;
 
 using reverse_table = std::array<char16_t, kLeads * kTrails>;
 
