@@ -90,16 +90,21 @@ def hiding(command):
     if not shutil.which("unshare") or not hidden:
         return command, False
     unshare = ["unshare", "-m"] if os.geteuid() == 0 else ["unshare", "-rm"]
-    probe = subprocess.run(unshare + ["true"], stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
-    if probe.returncode != 0:
-        return command, False
-    mounts = "; ".join(
+    mounts = " && ".join(
         "mount --bind /dev/null %s" % shlex.quote(path) if
         os.path.isfile(path) else "mount -t tmpfs none %s" % shlex.quote(path)
         for path in hidden)
-    return "%s sh -c %s" % (" ".join(unshare), shlex.quote(
-        "mount --make-rprivate / && %s && %s" % (mounts, command))), True
+
+    def hidden_run(what):
+        return unshare + ["sh", "-c", "mount --make-rprivate / && %s && %s"
+                          % (mounts, what)]
+
+    # Tried first: a system may refuse the namespace or the mounts.
+    probe = subprocess.run(hidden_run("true"), stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+    if probe.returncode != 0:
+        return command, False
+    return " ".join(shlex.quote(word) for word in hidden_run(command)), True
 
 
 def first_run(source_dir, build_dir, program):
