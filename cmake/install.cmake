@@ -1,41 +1,21 @@
 # What users start and read, beside the program and installed with it.
 #
-# Linux: the command users type, bin/student_records, is a launcher that
-# runs the program under luit on a terminal that is not GBK (most are UTF-8)
-# and starts it directly otherwise; the program itself is installed in
-# libexec. In the build tree the launcher is run_student_records, beside the
-# program. Manual pages in English and Chinese; the licence, in Debian's
-# machine-readable form, the changelog and the README in
-# share/doc/student-records, compressed as Debian wants them.
+# Linux: the command users type, bin/student_records, is the program
+# itself, which speaks to the terminal in its own encoding. Manual pages in
+# English and Chinese; the licence, in Debian's machine-readable form, the
+# changelog and the README in share/doc/student-records, compressed as
+# Debian wants them.
 #
-# Windows: bin/ holds student_records.exe and run_student_records.cmd, which
-# switches the console to code page 936 for the run and back after it; the
-# manual pages are in doc/, as written and, where groff is at hand, as UTF-8
-# text that any editor shows. The licence, the README and the changelog are
-# at the top, as .txt files with CR LF line ends, as Notepad wants them.
+# Windows: bin/ holds student_records.exe, which speaks to the console in
+# its characters, whatever its code page; the manual pages are in doc/, as
+# written and, where groff is at hand, as UTF-8 text that any editor shows.
+# The licence, the README and the changelog are at the top, as .txt files
+# with CR LF line ends, as Notepad wants them.
 
 include(GNUInstallDirs)
 
 if(WIN32)
-  set(launcher_name run_student_records.cmd)
-  # The .cmd's help has Chinese lines, which cmd reads in code page 936:
-  # the file is written in GBK.
-  configure_file(launch/run_student_records.cmd.in ${launcher_name}.utf-8
-    @ONLY NEWLINE_STYLE CRLF)
-  find_program(ICONV_EXECUTABLE iconv)
-  if(NOT ICONV_EXECUTABLE)
-    message(FATAL_ERROR "iconv not found: it writes the .cmd launcher in GBK")
-  endif()
-  execute_process(
-    COMMAND ${ICONV_EXECUTABLE} -f UTF-8 -t GBK
-    INPUT_FILE ${CMAKE_CURRENT_BINARY_DIR}/${launcher_name}.utf-8
-    OUTPUT_FILE ${CMAKE_CURRENT_BINARY_DIR}/${launcher_name}
-    RESULT_VARIABLE iconv_status)
-  if(NOT iconv_status EQUAL 0)
-    message(FATAL_ERROR "iconv could not write ${launcher_name} in GBK")
-  endif()
   install(TARGETS student_records RUNTIME DESTINATION bin)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${launcher_name} DESTINATION bin)
   install(FILES doc/student_records.1 DESTINATION doc)
   install(FILES doc/zh_CN/student_records.1 DESTINATION doc/zh_CN)
   set(crlf_texts "")
@@ -78,18 +58,7 @@ if(WIN32)
     message(STATUS "groff not found: the zip holds the manual pages as roff only")
   endif()
 else()
-  set(program_dir ${CMAKE_INSTALL_LIBEXECDIR}/student_records)
-  # The launcher finds the program from its own place.
-  set(LAUNCHER_PROGRAM student_records)
-  configure_file(launch/student_records.in run_student_records @ONLY
-    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
-                     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-  file(RELATIVE_PATH LAUNCHER_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}
-    ${CMAKE_INSTALL_FULL_LIBEXECDIR}/student_records/student_records)
-  configure_file(launch/student_records.in launch/student_records @ONLY)
-  install(TARGETS student_records RUNTIME DESTINATION ${program_dir})
-  install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/launch/student_records
-    DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS student_records RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # Compressed, as Debian installs manual pages.
   find_program(GZIP_EXECUTABLE gzip)
   set(man_pages "")

@@ -21,14 +21,13 @@ typed, changed, deleted, searched by any field and listed as a table for an
 80-column terminal; the saved command writes that table to backup.txt, and
 the backup command backs the records up to students.csv and restores them
 from it in a later run, a file a spreadsheet can open.
-All texts are GBK; the student_records command runs the program under luit
-on a terminal that is not GBK, so that a UTF-8 terminal shows them.")
+All texts are GBK, in files and on pipes; on a terminal the program shows
+them in the terminal's own encoding, UTF-8 or GBK.")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
-  # The .exe is linked statically, so with its launcher it is all a Windows
-  # user needs.
+  # The .exe is linked statically, so it is all a Windows user needs.
   set(CPACK_GENERATOR ZIP)
 else()
   set(CPACK_GENERATOR DEB)
@@ -36,14 +35,6 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION education)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  # The launcher runs the program under luit, which shows the GBK texts on a
-  # UTF-8 terminal; without it the launcher says how to install it. Before
-  # 7.7+6, x11-utils ships a luit of its own, which the luit package breaks:
-  # either will do, so that installing this removes neither. x11-utils'
-  # luit reads its GBK table from xfonts-encodings, and without it ends
-  # with a crash as soon as it starts.
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-      "luit | x11-utils (<< 7.7+6), xfonts-encodings")
   # The compilers' names in the .comment section are of no use in a
   # package, and Debian strips them.
   if(CMAKE_OBJCOPY)

@@ -1,7 +1,8 @@
 #include "console/console.h"
 
-#include "util/short_copy.h"
 #include "system/standard_streams.h"
+#include "system/terminal.h"
+#include "util/short_copy.h"
 
 namespace records_app {
 
@@ -81,6 +82,14 @@ std::ptrdiff_t standard_input::read_some(char* buffer, std::size_t size) {
 
 bool standard_output::write_all(std::string_view bytes) {
   return write_standard_output(bytes);
+}
+
+std::ptrdiff_t terminal_keyboard::read_some(char* buffer, std::size_t size) {
+  return terminal_read(buffer, size);
+}
+
+bool terminal_screen::write_all(std::string_view bytes) {
+  return terminal_write(bytes);
 }
 
 }  // namespace records_app

@@ -97,6 +97,18 @@ class standard_output : public byte_sink {
   bool write_all(std::string_view bytes) override;
 };
 
+// Standard input and output when they are a terminal: the same bytes on
+// POSIX; a Windows console's characters, as UTF-8.
+class terminal_keyboard : public byte_source {
+ public:
+  std::ptrdiff_t read_some(char* buffer, std::size_t size) override;
+};
+
+class terminal_screen : public byte_sink {
+ public:
+  bool write_all(std::string_view bytes) override;
+};
+
 }  // namespace records_app
 
 #endif  // RECORDS_APP_CONSOLE_CONSOLE_H_

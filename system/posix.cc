@@ -3,9 +3,12 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -20,6 +23,7 @@
 #include "system/linux.h"
 #include "system/platform.h"
 #include "system/standard_streams.h"
+#include "system/terminal.h"
 
 namespace records_app {
 
@@ -85,6 +89,59 @@ void write_standard_error(std::string_view bytes) {
   platform::hold_broken_pipe();
   (void)platform::write_all(STDERR_FILENO, bytes);
   platform::release_broken_pipe();
+}
+
+bool standard_input_is_terminal() { return ::isatty(STDIN_FILENO) == 1; }
+
+bool standard_output_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+namespace {
+
+// The character set named in the locale the environment asks for
+// ("zh_CN.GBK@x" gives "GBK"), for a locale that is not installed.
+std::string charset_in_name() {
+  const char* name = nullptr;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    name = std::getenv(variable);
+    if (name != nullptr && name[0] != '\0') break;
+  }
+  if (name == nullptr) return {};
+  std::string locale(name);
+  std::size_t dot = locale.find('.');
+  if (dot == std::string::npos) return {};
+  return locale.substr(dot + 1, locale.find('@', dot) - dot - 1);
+}
+
+}  // namespace
+
+std::string terminal_charset() {
+  // Only asked, never kept: the program's texts and reading go by bytes,
+  // in the C locale.
+  const char* now = ::setlocale(LC_CTYPE, nullptr);
+  std::string before = now != nullptr ? now : "C";
+  std::string charset;
+  if (::setlocale(LC_CTYPE, "") != nullptr) {
+    const char* name = ::nl_langinfo(CODESET);
+    charset = name != nullptr ? name : "";
+  } else {
+    charset = charset_in_name();
+  }
+  ::setlocale(LC_CTYPE, before.c_str());
+  return charset;
+}
+
+int terminal_columns() {
+  winsize size = {};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
+
+std::ptrdiff_t terminal_read(char* buffer, std::size_t size) {
+  return read_standard_input(buffer, size);
+}
+
+bool terminal_write(std::string_view bytes) {
+  return write_standard_output(bytes);
 }
 
 namespace platform {

@@ -13,9 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "system/platform.h"
 #include "system/standard_streams.h"
+#include "system/terminal.h"
 
 namespace records_app {
 
@@ -116,6 +118,114 @@ bool input_end_leaves_line_open() { return false; }
 
 void write_standard_error(std::string_view bytes) {
   (void)platform::write_all(2, bytes);
+}
+
+namespace {
+
+bool is_console(DWORD which) {
+  HANDLE handle = GetStdHandle(which);
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+         GetConsoleMode(handle, &mode) != 0;
+}
+
+// What ReadConsoleW gave and terminal_read has not yet handed on, as
+// UTF-8; a high surrogate whose pair is still to come.
+std::string typed;
+std::size_t typed_pos = 0;
+wchar_t held_surrogate = 0;
+bool at_line_start = true;
+
+}  // namespace
+
+bool standard_input_is_terminal() { return is_console(STD_INPUT_HANDLE); }
+
+bool standard_output_is_terminal() { return is_console(STD_OUTPUT_HANDLE); }
+
+std::string terminal_charset() { return "UTF-8"; }
+
+int terminal_columns() {
+  // The console breaks its lines at the screen buffer's width.
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info) == 0) {
+    return 0;
+  }
+  return info.dwSize.X;
+}
+
+std::ptrdiff_t terminal_read(char* buffer, std::size_t size) {
+  while (typed_pos == typed.size()) {
+    wchar_t wide[1024];
+    DWORD start = 0;
+    if (held_surrogate != 0) {
+      wide[0] = held_surrogate;
+      held_surrogate = 0;
+      start = 1;
+    }
+    DWORD n = 0;
+    if (ReadConsoleW(GetStdHandle(STD_INPUT_HANDLE), wide + start,
+                     static_cast<DWORD>(std::size(wide)) - start, &n,
+                     nullptr) == 0) {
+      input_system_error = GetLastError();
+      input_error = EIO;
+      return -1;
+    }
+    n += start;
+    if (n == 0) return 0;
+    // As for the console's bytes: Ctrl+Z at the start of a line ends the
+    // input, and anywhere else is an ordinary character.
+    if (start == 0 && at_line_start && wide[0] == 0x1A) return 0;
+    at_line_start = wide[n - 1] == L'\n';
+    if (wide[n - 1] >= 0xD800 && wide[n - 1] <= 0xDBFF) {
+      held_surrogate = wide[--n];
+      if (n == 0) continue;
+    }
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(n),
+                                    nullptr, 0, nullptr, nullptr);
+    typed.assign(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(n), typed.data(),
+                        bytes, nullptr, nullptr);
+    typed_pos = 0;
+  }
+  std::size_t n = typed.size() - typed_pos;
+  if (n > size) n = size;
+  typed.copy(buffer, n, typed_pos);
+  typed_pos += n;
+  return static_cast<std::ptrdiff_t>(n);
+}
+
+bool terminal_write(std::string_view bytes) {
+  // The terminal adapter writes whole characters, so no piece cuts one.
+  HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
+  while (!bytes.empty()) {
+    std::size_t piece =
+        bytes.size() < kLargestStep ? bytes.size() : kLargestStep;
+    // Not inside a character: back to the start of the one cut.
+    while (piece < bytes.size() &&
+           (static_cast<unsigned char>(bytes[piece]) & 0xC0) == 0x80) {
+      --piece;
+    }
+    int size = MultiByteToWideChar(CP_UTF8, 0, bytes.data(),
+                                   static_cast<int>(piece), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(piece),
+                        wide.data(), size);
+    const wchar_t* p = wide.data();
+    auto left = static_cast<DWORD>(wide.size());
+    while (left > 0) {
+      DWORD written = 0;
+      if (WriteConsoleW(console, p, left, &written, nullptr) == 0 ||
+          written == 0) {
+        output_system_error = GetLastError();
+        output_error = EIO;
+        return false;
+      }
+      p += written;
+      left -= written;
+    }
+    bytes.remove_prefix(piece);
+  }
+  return true;
 }
 
 namespace platform {

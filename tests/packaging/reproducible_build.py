@@ -1,5 +1,5 @@
 """Two builds of one commit with the same SOURCE_DATE_EPOCH give the same
-bytes: the program, its launcher and the Debian package.
+bytes: the program and the Debian package.
 
 The commit checked out at STUDENT_RECORDS_SOURCE_DIR is exported twice, to
 directories at paths of different lengths, and each copy is configured,
@@ -20,8 +20,7 @@ import tempfile
 
 SKIPPED = 77
 # Files compared, relative to the build tree.
-COMPARED = ("student_records", "run_student_records",
-            "packages/student-records_1.0.0_amd64.deb")
+COMPARED = ("student_records", "packages/student-records_1.0.0_amd64.deb")
 
 
 class Failure(Exception):

@@ -1,10 +1,11 @@
 """scripts/install-deps changes nothing it does not have to: it installs only
-what is missing, with --no-remove, leaves luit out where a working luit is
-on the PATH, and needs root (or sudo) only when it has something to install.
+what is missing, with --no-remove, never asks for luit (the program talks to
+the terminal itself), and needs root (or sudo) only when it has something to
+install.
 
 The script runs on a PATH of stand-ins: dpkg-query says installed for every
 package but those in MISSING, apt-get, sudo and localedef write what they
-were asked to a log, luit works when LUIT_WORKS is set, and id says the
+were asked to a log, and id says the
 user is not root. Exits 1 on a failure, 0 when all is well.
 """
 
@@ -23,28 +24,25 @@ STAND_INS = {
     "apt-get": 'echo "apt-get $*" >>"$LOG"\n',
     "sudo": 'echo "sudo" >>"$LOG"\nexec "$@"\n',
     "localedef": 'echo "localedef $*" >>"$LOG"\n',
-    "luit": '[ -n "$LUIT_WORKS" ]\n',
     "id": 'echo 1000\n',
     "locale": 'echo zh_CN.gbk\n',
 }
 REAL_TOOLS = ("env", "grep", "tee", "cat")
 
-# (case, missing packages, luit works, sudo there, exit status, what the
+# (case, missing packages, sudo there, exit status, what the
 # log holds: the lines expected, in order)
 CASES = (
-    ("nothing missing, no root, no sudo", "", True, False, 0, []),
-    ("a package missing, no sudo", "tmux", True, False, 1, []),
-    ("a package missing, with sudo", "tmux", True, True, 0,
+    ("nothing missing, no root, no sudo", "", False, 0, []),
+    ("a package missing, no sudo", "tmux", False, 1, []),
+    ("a package missing, with sudo", "tmux", True, 0,
      ["sudo", "apt-get -q update", "sudo",
       "apt-get -q install -y --no-remove -o DPkg::Lock::Timeout=600 tmux"]),
-    ("luit not installed but one works", "luit", True, False, 0, []),
-    ("luit not installed and none works", "luit", False, True, 0,
-     ["sudo", "apt-get -q update", "sudo",
-      "apt-get -q install -y --no-remove -o DPkg::Lock::Timeout=600 luit"]),
+    ("luit and xfonts-encodings are not needed", "luit xfonts-encodings",
+     True, 0, []),
 )
 
 
-def run_case(missing, luit_works, sudo):
+def run_case(missing, sudo):
     with tempfile.TemporaryDirectory(prefix="student-records-deps-") as d:
         tools = os.path.join(d, "bin")
         os.mkdir(tools)
@@ -59,8 +57,6 @@ def run_case(missing, luit_works, sudo):
             os.symlink(shutil.which(name), os.path.join(tools, name))
         log = os.path.join(d, "log")
         env = {"PATH": tools, "LOG": log, "MISSING": missing}
-        if luit_works:
-            env["LUIT_WORKS"] = "1"
         result = subprocess.run([shutil.which("bash"), SCRIPT], env=env,
                                 stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE,
@@ -74,8 +70,8 @@ def run_case(missing, luit_works, sudo):
 
 def main():
     failures = 0
-    for name, missing, luit_works, sudo, status, expected in CASES:
-        got_status, lines, output = run_case(missing, luit_works, sudo)
+    for name, missing, sudo, status, expected in CASES:
+        got_status, lines, output = run_case(missing, sudo)
         if (got_status, lines) != (status, expected):
             failures += 1
             print("FAILED (%s): status %d, asked %r; wanted status %d, %r; "

@@ -3,14 +3,11 @@ the shell writes next starts a line of its own.
 
 The program runs in a tmux pane, its standard input and output the pane's
 terminal, and a marker with its exit status is written after it ends. Ctrl+D
-is pressed at the command prompt and inside a dialogue, and once more
-through the launcher, which runs the program under luit; the marker must
+is pressed at the command prompt and inside a dialogue; the marker must
 stand at the start of the line below the prompt.
 
-Run by CTest with STUDENT_RECORDS set to the program and
-STUDENT_RECORDS_LAUNCHER to its launcher. Exits 77 (skipped) where tmux is
-missing, 1 on a failure, 0 when all is well; the launcher's case is left
-out where luit is missing.
+Run by CTest with STUDENT_RECORDS set to the program. Exits 77 (skipped)
+where tmux is missing, 1 on a failure, 0 when all is well.
 """
 
 import os
@@ -26,18 +23,14 @@ from tmux_pane import Failure, Keys, Pane, check  # noqa: E402
 SKIPPED = 77
 WAIT = 15
 
-# Run directly, the program writes GBK, which this UTF-8 pane cannot show;
-# the prompts' ASCII ends are enough to tell where the cursor was.
-COMMAND_PROMPT_END = "[creat] ->"
-NUMBER_PROMPT_END = "->"
+COMMAND_PROMPT_END = "请输入操作指令.比如[creat] ->"
+NUMBER_PROMPT_END = "学号->"
 
-# (where Ctrl+D is pressed, through the launcher, what is typed first, the
-# screen's end then, the exit status)
+# (where Ctrl+D is pressed, what is typed first, the screen's end then, the
+# exit status)
 CASES = (
-    ("at the command prompt", False, [], COMMAND_PROMPT_END, 0),
-    ("inside the creat dialogue", False, ["creat"], NUMBER_PROMPT_END, 1),
-    ("through the launcher, at the command prompt", True, [],
-     "请输入操作指令.比如[creat] ->", 0),
+    ("at the command prompt", [], COMMAND_PROMPT_END, 0),
+    ("inside the creat dialogue", ["creat"], NUMBER_PROMPT_END, 1),
 )
 
 
@@ -70,7 +63,6 @@ def run_case(program, typed, prompt_end, status):
 
 def main():
     program = os.environ.get("STUDENT_RECORDS", "")
-    launcher = os.environ.get("STUDENT_RECORDS_LAUNCHER", "")
     if not sys.platform.startswith("linux"):
         print("skipped: a Linux terminal test")
         return SKIPPED
@@ -78,13 +70,9 @@ def main():
         print("skipped: %s" % ("tmux missing" if program
                                else "STUDENT_RECORDS is not set"))
         return SKIPPED
-    for name, through_launcher, typed, prompt_end, status in CASES:
-        if through_launcher and not (launcher and shutil.which("luit")):
-            print("left out (no luit, or no launcher given): Ctrl+D", name)
-            continue
+    for name, typed, prompt_end, status in CASES:
         try:
-            run_case(launcher if through_launcher else program, typed,
-                     prompt_end, status)
+            run_case(program, typed, prompt_end, status)
         except Failure as failure:
             print("FAILED (Ctrl+D %s):" % name, failure)
             return 1

@@ -1,25 +1,29 @@
 """The first run on a UTF-8 terminal, as the README tells a new user to start
-the program, and a session typed in Chinese through the same launcher.
+the program, and a session typed in Chinese.
 
-1. The README's first command, in a tmux pane with LANG=C.UTF-8, from the
-   top of the checkout: the banner must be readable Chinese, and quit must
-   end the run with status 0. The command builds the release tree; it runs
-   as it stands only when this is that tree (built already, so the build is
-   quick), and otherwise this tree's launcher stands for it.
-2. The launcher in a fresh directory: two records typed as UTF-8 text
+1. The README's first command, in a tmux pane of 120 columns with
+   LANG=C.UTF-8, from the top of the checkout, as on a fresh machine: the
+   luit first on the PATH fails and must not be run, and, where a mount
+   namespace can be made, there is no luit and no xfonts-encodings at all. The session of
+   doc/first-session.txt must show row for row as that file lays it out,
+   and quit must end the run with status 0. The command builds the release
+   tree; it runs as it stands only when this is that tree (built already,
+   so the build is quick), and otherwise this tree's program stands for it.
+2. The program in a fresh directory: two records typed as UTF-8 text
    (tmux send-keys), Chinese names among them, must read back in the table,
    backup.txt must hold their GBK bytes, and Ctrl+D inside a dialogue must
    end the run with the program's status 1.
 
-Run by CTest with STUDENT_RECORDS_LAUNCHER (the build tree's launcher),
+Run by CTest with STUDENT_RECORDS (the build tree's program),
 STUDENT_RECORDS_SOURCE_DIR and STUDENT_RECORDS_BUILD_DIR. Exits 77
-(skipped) where tmux or luit is missing.
+(skipped) where tmux is missing.
 """
 
 import os
 import re
 import shlex
 import shutil
+import subprocess
 import sys
 import tempfile
 
@@ -28,6 +32,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 
 import harness  # noqa: E402
 from tmux_pane import Failure, Keys, Pane, check  # noqa: E402
+from terminal_session import FIRST_SESSION, same_but_date, \
+    screen_rows  # noqa: E402
 
 SKIPPED = 77
 # Only the configure and build steps of an up-to-date tree run here.
@@ -62,35 +68,87 @@ def check_banner(text):
             check(normalized(line) in lines, "no banner line %r" % line, text)
 
 
-def first_run(source_dir, build_dir, launcher):
+def path_with_trap(where):
+    """A directory to put first on the PATH, whose luit leaves a mark and
+    fails: as on a machine without luit, and telling if anything ran it."""
+    traps = os.path.join(where, "traps")
+    os.mkdir(traps)
+    mark = os.path.join(where, "luit-ran")
+    with open(os.path.join(traps, "luit"), "w", encoding="ascii") as f:
+        f.write("#!/bin/sh\n: >%s\nexit 127\n" % shlex.quote(mark))
+    os.chmod(os.path.join(traps, "luit"), 0o755)
+    return traps, mark
+
+
+def hiding(command):
+    """`command` in a mount namespace without luit and xfonts-encodings,
+    where this is root or may make a user namespace; else `command` as it
+    is."""
+    hidden = [path for path in ("/usr/bin/luit",
+                                "/usr/share/fonts/X11/encodings")
+              if os.path.exists(path)]
+    if not shutil.which("unshare") or not hidden:
+        return command, False
+    unshare = ["unshare", "-m"] if os.geteuid() == 0 else ["unshare", "-rm"]
+    mounts = " && ".join(
+        "mount --bind /dev/null %s" % shlex.quote(path) if
+        os.path.isfile(path) else "mount -t tmpfs none %s" % shlex.quote(path)
+        for path in hidden)
+
+    def hidden_run(what):
+        return unshare + ["sh", "-c", "mount --make-rprivate / && %s && %s"
+                          % (mounts, what)]
+
+    # Tried first: a system may refuse the namespace or the mounts.
+    probe = subprocess.run(hidden_run("true"), stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+    if probe.returncode != 0:
+        return command, False
+    return " ".join(shlex.quote(word) for word in hidden_run(command)), True
+
+
+def first_run(source_dir, build_dir, program):
     command = readme_command(source_dir)
-    # The command ends in the launcher of the tree it builds.
+    # The command ends in the program of the tree it builds.
     named = command.rsplit("&&", 1)[-1].strip()
     check(os.path.samefile(os.path.join(source_dir, named),
                            os.path.join(source_dir, "build", "release",
-                                        "run_student_records")),
-          "the README's command ends in %r, not the release launcher"
+                                        "student_records")),
+          "the README's command ends in %r, not the release program"
           % named, command)
     if not os.path.samefile(os.path.dirname(os.path.join(source_dir, named)),
                             build_dir):
-        print("note: not the release tree; its launcher stands for the "
+        print("note: not the release tree; its program stands for the "
               "README's command")
-        command = shlex.quote(launcher)
+        command = shlex.quote(program)
     with tempfile.TemporaryDirectory(prefix="student-records-tty-") as where:
-        pane = Pane(where, command, cwd=source_dir, wait=FIRST_RUN_WAIT)
+        traps, mark = path_with_trap(where)
+        command, hidden = hiding(command)
+        pane = Pane(where, command, cwd=source_dir, width=120, height=60,
+                    wait=FIRST_RUN_WAIT,
+                    env={"PATH": traps + os.pathsep + os.environ["PATH"]})
         try:
-            text = pane.converse([(harness.FIRST_PROMPT, "quit")])
-            check_banner(text)
+            pane.converse(FIRST_SESSION)
             status = pane.wait_for_end()
-            text = pane.text()
+            rows, text = screen_rows(pane), pane.text()
         finally:
             pane.close()
-    check(harness.FIRST_PROMPT + "quit\n" + harness.FAREWELL.strip() in text,
-          "no farewell after quit", text)
+        check(not os.path.exists(mark), "something ran luit", text)
+    check_banner(text)
+    with open(os.path.join(source_dir, "doc", "first-session.txt"),
+              encoding="utf-8") as f:
+        expected = f.read().splitlines()
+    # What the build wrote comes first.
+    shown = rows[len(rows) - len(expected):]
+    if not same_but_date(shown, expected):
+        raise Failure("the README's first command does not show "
+                      "doc/first-session.txt's screen:\n%s" % "\n".join(rows))
     check(status == 0, "exit status %d after quit" % status, text)
+    print("ok: the README's first command at 120 columns, no luit run%s"
+          % (", luit and xfonts-encodings hidden" if hidden else ""))
 
 
-def typed_session(launcher):
+def typed_session(program):
     steps = [(harness.FIRST_PROMPT, "creat")]
     for record in RECORDS:
         steps += list(zip(harness.FORM_PROMPTS, record))
@@ -104,7 +162,7 @@ def typed_session(launcher):
         ("学号->", Keys("C-d")),
     ]
     with tempfile.TemporaryDirectory(prefix="student-records-tty-") as where:
-        pane = Pane(where, shlex.quote(launcher))
+        pane = Pane(where, shlex.quote(program), width=80)
         try:
             pane.converse(steps)
             status = pane.wait_for_end()
@@ -132,20 +190,19 @@ def typed_session(launcher):
 
 
 def main():
-    launcher = os.environ.get("STUDENT_RECORDS_LAUNCHER", "")
+    program = os.environ.get("STUDENT_RECORDS", "")
     source_dir = os.environ.get("STUDENT_RECORDS_SOURCE_DIR", "")
     build_dir = os.environ.get("STUDENT_RECORDS_BUILD_DIR", "")
-    missing = [tool for tool in ("tmux", "luit") if not shutil.which(tool)]
-    if missing:
-        print("skipped: %s missing" % ", ".join(missing))
+    if not shutil.which("tmux"):
+        print("skipped: tmux missing")
         return SKIPPED
-    if not (launcher and source_dir and build_dir):
-        print("FAILED: STUDENT_RECORDS_LAUNCHER, STUDENT_RECORDS_SOURCE_DIR "
+    if not (program and source_dir and build_dir):
+        print("FAILED: STUDENT_RECORDS, STUDENT_RECORDS_SOURCE_DIR "
               "and STUDENT_RECORDS_BUILD_DIR must be set")
         return 1
     try:
-        first_run(source_dir, build_dir, launcher)
-        typed_session(launcher)
+        first_run(source_dir, build_dir, program)
+        typed_session(program)
     except Failure as failure:
         print("FAILED:", failure)
         return 1

@@ -1,12 +1,11 @@
-"""The launcher's own options, answered before the program starts (which
-takes none): --help and -h give a usage text, --version and -V the version,
-any other option one line on standard error and status 2.
+"""The program's options, answered before any dialogue: --help and -h give
+a usage text, --version and -V the version, any other option one line on
+standard error and status 2; a text that cannot be written gives status 1.
 
-Usage: launcher_options.py VERSION ENCODING LAUNCHER [ARG...]: the launcher
-command (the build tree's run_student_records, or wine, cmd /c and the
-.cmd) is run with each case's arguments added, in a UTF-8 locale; the help
-must hold its Chinese lines in ENCODING (utf-8 for the shell launcher, gbk
-for the .cmd, which writes in code page 936). Run by CTest.
+Usage: options.py VERSION ENCODING PROGRAM [ARG...]: the program (the build
+tree's, or wine and the .exe) is run with each case's arguments added, in a
+UTF-8 locale, on pipes; the help must hold its Chinese lines in ENCODING
+(gbk: a pipe gets the program's own bytes). Run by CTest.
 """
 
 import os
@@ -75,6 +74,14 @@ def check(launcher, version, encoding="utf-8"):
                               "blanks at its ends" % where)
         elif stderr:
             raise Failure(where)
+    # A full disk: the help cannot be written.
+    with open("/dev/full", "wb") as full:
+        result = subprocess.run(launcher + ["--help"],
+                                stdin=subprocess.DEVNULL, stdout=full,
+                                stderr=subprocess.PIPE, timeout=WAIT, env=env)
+    if result.returncode != 1 or not result.stderr:
+        raise Failure("--help to /dev/full gave status %d, errors %r"
+                      % (result.returncode, result.stderr))
     result = subprocess.run(launcher + AFTER_OPTIONS, stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             timeout=WAIT, env=env)
@@ -93,7 +100,8 @@ def main():
     except Failure as failure:
         print("FAILED:", failure)
         return 1
-    print("ok: --help, -h, --version, -V and unknown options answered")
+    print("ok: --help, -h, --version, -V and unknown options answered, and "
+          "a help that cannot be written")
     return 0
 
 

@@ -1,0 +1,164 @@
+#include "console/terminal_output.h"
+
+#include <utility>
+
+#include "util/gbk_to_unicode.h"
+
+namespace records_app {
+
+namespace {
+
+// Compared as the C library spells them, in any case.
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) {
+      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD, in UTF-8
+
+// Long enough for any question; a longer line is not one.
+constexpr std::size_t kLongestOpenLine = 1024;
+
+}  // namespace
+
+screen_kind screen_for_charset(std::string_view charset, bool& known) {
+  known = true;
+  for (std::string_view gb : {"GBK", "GB18030", "GB2312", "EUC-CN", "CP936"}) {
+    if (same_name(charset, gb)) return screen_kind::gbk_terminal;
+  }
+  for (std::string_view utf8 :
+       {"UTF-8", "UTF8", "ANSI_X3.4-1968", "ASCII", "US-ASCII", ""}) {
+    if (same_name(charset, utf8)) return screen_kind::utf8_terminal;
+  }
+  known = false;
+  return screen_kind::utf8_terminal;
+}
+
+terminal_output::terminal_output(byte_sink& screen, screen_kind kind,
+                                 std::function<int()> columns)
+    : screen_(screen), kind_(kind), columns_(std::move(columns)) {}
+
+bool terminal_output::write_all(std::string_view bytes) {
+  keep_line(bytes);
+  if (kind_ == screen_kind::not_a_terminal) return screen_.write_all(bytes);
+  // Read at every write, so that a resized window is followed.
+  wrap_ = columns_ && columns_() > kScreenColumns;
+  out_.clear();
+  for (char c : bytes) step(static_cast<unsigned char>(c));
+  return out_.empty() || screen_.write_all(out_);
+}
+
+void terminal_output::echoed(std::string_view typed) {
+  keep_line(typed);
+  unsigned char held = lead_;
+  std::size_t end = typed.rfind('\n');
+  if (end != std::string_view::npos) {
+    column_ = 0;
+    held = 0;
+    typed.remove_prefix(end + 1);
+  }
+  // The terminal shows what is typed, not the program: only the cursor's
+  // column is followed, and nothing is written.
+  std::string kept = std::move(out_);
+  bool wrap = wrap_;
+  wrap_ = false;
+  lead_ = 0;
+  for (char c : typed) step(static_cast<unsigned char>(c));
+  if (lead_ != 0) column_ += 2;
+  lead_ = held;
+  wrap_ = wrap;
+  out_ = std::move(kept);
+}
+
+void terminal_output::keep_line(std::string_view bytes) {
+  std::size_t end = bytes.rfind('\n');
+  if (end != std::string_view::npos) {
+    open_line_.assign(bytes.substr(end + 1));
+  } else {
+    open_line_.append(bytes);
+  }
+  if (open_line_.size() > kLongestOpenLine) open_line_.clear();
+}
+
+void terminal_output::step(unsigned char byte) {
+  if (lead_ != 0) {
+    unsigned char lead = lead_;
+    lead_ = 0;
+    if (char32_t code_point = gbk_code_point(lead, byte)) {
+      const char raw[2] = {static_cast<char>(lead), static_cast<char>(byte)};
+      put_character(code_point, 2, raw, 2);
+      return;
+    }
+    // No character: the lead byte stands alone, and this byte is read
+    // afresh.
+    put_unknown(lead);
+  }
+  if (byte < 0x80) {
+    put_ascii(byte);
+  } else if (byte == 0x80) {
+    const char raw[1] = {static_cast<char>(byte)};
+    put_character(kGbkEuroSign, 1, raw, 1);
+  } else if (byte == 0xFF) {
+    put_unknown(byte);
+  } else {
+    lead_ = byte;
+  }
+}
+
+void terminal_output::put_ascii(unsigned char byte) {
+  if (byte == '\r' || byte == '\n') {
+    column_ = 0;
+  } else if (byte == '\t') {
+    if (wrap_ && column_ >= kScreenColumns) {
+      out_ += "\r\n";
+      column_ = 0;
+    }
+    column_ = (column_ / 8 + 1) * 8;
+  } else if (byte == '\b') {
+    if (column_ > 0) --column_;
+  } else if (byte >= 0x20 && byte != 0x7F) {
+    if (wrap_ && column_ >= kScreenColumns) {
+      out_ += "\r\n";
+      column_ = 0;
+    }
+    ++column_;
+  }
+  out_ += static_cast<char>(byte);
+}
+
+void terminal_output::put_character(char32_t code_point, int width,
+                                    const char* raw, std::size_t raw_size) {
+  // A character that does not fit on the 80-column line starts the next.
+  if (wrap_ && column_ + width > kScreenColumns) {
+    out_ += "\r\n";
+    column_ = 0;
+  }
+  column_ += width;
+  if (kind_ == screen_kind::utf8_terminal) {
+    char utf8[3];
+    out_.append(utf8, put_utf8(code_point, utf8));
+  } else {
+    out_.append(raw, raw_size);
+  }
+}
+
+void terminal_output::put_unknown(unsigned char byte) {
+  if (wrap_ && column_ >= kScreenColumns) {
+    out_ += "\r\n";
+    column_ = 0;
+  }
+  ++column_;
+  if (kind_ == screen_kind::utf8_terminal) {
+    out_ += kReplacement;
+  } else {
+    out_ += static_cast<char>(byte);
+  }
+}
+
+}  // namespace records_app
