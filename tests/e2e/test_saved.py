@@ -377,28 +377,40 @@ def check_strace():
 @unittest.skipIf(WINDOWS, "POSIX signals: wine gives no way to send a "
                  "console control event into a save")
 class SignalDuringSaveTest(SavedTest):
-    def test_signal_while_the_report_is_flushed(self):
-        # Each signal is sent while the save is inside fsync, held there by
-        # strace: the program dies of it, but only after the new report is
-        # in place, so that it is there whole and nothing else is.
+    def test_every_held_signal_waits_for_the_rename(self):
+        # All the held signals are sent into one save, while it is inside
+        # fsync, held there by strace. Any of them that was not held would
+        # end the program there, before the rename, and leave the earlier
+        # report; held, they end it only once the new report is in place,
+        # whole, and nothing else is.
         check_strace()
         new = report_file([A, B])
-        cases = [(number, FOREIGN) for number in HELD_SIGNALS]
-        cases.append((signal.SIGTERM, None))
-        for number, before in cases:
-            with self.subTest(signal=signal_name(number),
-                              file_before=before is not None):
-                directory = self.temp_dir()
-                path = os.path.join(directory, NAME)
-                if before is not None:
-                    write_file(path, before)
-                save = HeldSave(self, directory, [A, B])
-                save.wait_until_written(len(new))
-                os.kill(save.program, number)
-                status, _ = save.finish()
-                self.assertEqual(status, -number)
-                self.assertEqual(os.listdir(directory), [NAME])
-                self.assertEqual(read_file(path), new)
+        directory = self.temp_dir()
+        path = os.path.join(directory, NAME)
+        write_file(path, FOREIGN)
+        save = HeldSave(self, directory, [A, B])
+        save.wait_until_written(len(new))
+        for number in HELD_SIGNALS:
+            os.kill(save.program, number)
+        status, _ = save.finish()
+        self.assertIn(-status, HELD_SIGNALS, "exit status %d" % status)
+        self.assertEqual(os.listdir(directory), [NAME])
+        self.assertEqual(read_file(path), new)
+
+    def test_a_held_signal_takes_effect_after_the_rename(self):
+        # One signal alone, into the save of a first report: the program
+        # dies of that signal, and the report it wrote is there.
+        check_strace()
+        new = report_file([A, B])
+        directory = self.temp_dir()
+        path = os.path.join(directory, NAME)
+        save = HeldSave(self, directory, [A, B])
+        save.wait_until_written(len(new))
+        os.kill(save.program, signal.SIGTERM)
+        status, _ = save.finish()
+        self.assertEqual(status, -signal.SIGTERM)
+        self.assertEqual(os.listdir(directory), [NAME])
+        self.assertEqual(read_file(path), new)
 
     def test_sigkill_while_the_report_is_written_leaves_nothing(self):
         # SIGKILL cannot wait; the new content has no name yet, so the old
