@@ -13,11 +13,11 @@ import threading
 import time
 import unittest
 
-from harness import (DELETE_WHICH, EMPTY_LIST, FAREWELL, FIRST_PROMPT, PROMPT,
-                     SAVE_QUESTION, TIMEOUT, WINDOWS, Record, SessionTest,
-                     banner, build_date, command, creat_input, creat_output,
-                     gbk, needs_privilege, readable, table, typed,
-                     unsupported)
+from harness import (DELETE_WHICH, EMPTY_LIST, FAREWELL, FIRST_PROMPT, NOBODY,
+                     PROMPT, SAVE_QUESTION, TIMEOUT, WINDOWS, Record,
+                     SessionTest, banner, build_date, command, creat_input,
+                     creat_output, gbk, needs_privilege, read_until, readable,
+                     table, typed, unsupported)
 
 CANNOT_OPEN = "文件无法打开.\n"
 WRITE_FAILED = "文件写入失败,原有备份未改动.\n"
@@ -38,7 +38,6 @@ BIG = [Record(n, "N" * 51, 20, "S" * 9, "b" * 49, "a" * 49, "p" * 49, "75")
 FILE_SIZE_LIMIT = 4096
 
 POSIX_ONLY = unittest.skipIf(WINDOWS, "a POSIX file system matter")
-NOBODY = 65534
 
 
 def report_file(records):
@@ -93,21 +92,6 @@ class SavedTest(SessionTest):
         for name, data in contents.items():
             self.assertEqual(read_file(os.path.join(directory, name)), data,
                              name)
-
-    def unprivileged(self, *paths):
-        """Run arguments under which file permissions apply to the program:
-        as root the program runs as nobody, who is given `paths`."""
-        if os.geteuid() != 0:
-            return {}
-        for path in paths:
-            os.chown(path, NOBODY, NOBODY)
-
-        def drop_privileges():
-            os.setgroups([])
-            os.setgid(NOBODY)
-            os.setuid(NOBODY)
-
-        return {"preexec_fn": drop_privileges}
 
     def run_unprivileged(self, check, *args, **run_args):
         try:
@@ -932,22 +916,6 @@ def fill_inodes(directory):
         except OSError:
             return made
         made[name] = b""
-
-
-def read_until(proc, end):
-    """Reads the program's output until it ends with `end`."""
-    output = b""
-    deadline = time.monotonic() + TIMEOUT
-    while not output.endswith(end):
-        left = deadline - time.monotonic()
-        ready, _, _ = select.select([proc.stdout], [], [], max(0, left))
-        if not ready:
-            raise AssertionError("no %r in time; got %r" % (end, output))
-        chunk = os.read(proc.stdout.fileno(), 4096)
-        if not chunk:
-            raise AssertionError("output ended before %r: %r" % (end, output))
-        output += chunk
-    return output
 
 
 if __name__ == "__main__":
