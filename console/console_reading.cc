@@ -84,9 +84,7 @@ void refuse_number(console& con) {
 // of it, and the byte that ends it, are at hand. They take nothing and give
 // false otherwise (a number cut by the buffer's edge, no number at all, or
 // for reals a form they leave to the exact path); the byte-at-a-time
-// reading then does the work, with the same result. (The value is given
-// through a reference: a std::optional returned through memory costs a
-// stalled load.)
+// reading then does the work, with the same result.
 
 // The count of decimal digits that `word` begins with (eight bytes in
 // memory order), from 0 to 8, and their value. A byte is a digit when it

@@ -46,9 +46,8 @@ inline constexpr std::size_t kLongestTextField = 64;
 // `value` as it was, when the input ended.
 [[nodiscard]] bool read_real_into(console& con, float& value);
 
-// The same, as an optional value. Inline, so that the optional is made
-// where it is used: returned from a call, its value and its flag are stored
-// apart and loaded as one, which stalls the load on every number read.
+// The same, as an optional value, made where it is used (inline; why is in
+// bench/README.md).
 inline std::optional<std::int32_t> read_integer(console& con) {
   std::int32_t value = 0;
   if (!read_integer_into(con, value)) return std::nullopt;

@@ -19,8 +19,7 @@ bool ask(console& con, student_record& record) {
 // The fields in record order, each asked unless it stands before `first`.
 // Written out, not looped over, so that each field is read by its own
 // operation and its prompt is a fixed text, whose line end write() finds
-// when the program is compiled: records are typed in by the thousand, and a
-// choice made at run time costs more than the reading.
+// when the program is compiled (why is in bench/README.md).
 template <std::size_t... Fields>
 bool ask_from(console& con, student_record& record, std::size_t first,
               std::index_sequence<Fields...> /*fields*/) {

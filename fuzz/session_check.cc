@@ -19,6 +19,7 @@
 #include "output/output_texts.h"
 #include "records/record_list.h"
 #include "system/byte_source.h"
+#include "tests/support/line_ends.h"
 #include "tests/support/memory_file_system.h"
 
 namespace records_app::fuzz {
@@ -37,15 +38,7 @@ bool ends_with(std::string_view text, std::string_view tail) {
          text.substr(text.size() - tail.size()) == tail;
 }
 
-// A text as the console writes it, each line end as CR LF.
-std::string crlf(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out.push_back('\r');
-    out.push_back(c);
-  }
-  return out;
-}
+using testing::crlf;
 
 // The console hands each line of a text over on its own, without its line
 // end; these are the lines the checks look for.

@@ -16,6 +16,7 @@
 #include "fuzz/student_file_model.h"
 #include "records/record_list.h"
 #include "system/byte_source.h"
+#include "tests/support/line_ends.h"
 #include "tests/support/memory_file_system.h"
 
 namespace records_app::fuzz {
@@ -151,14 +152,7 @@ class string_source : public byte_source {
   std::size_t pos_ = 0;
 };
 
-std::string crlf(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out.push_back('\r');
-    out.push_back(c);
-  }
-  return out;
-}
+using testing::crlf;
 
 // The restore dialogue over the file: on a fault the list in use is
 // untouched and the fault is named; otherwise the file's records replace it.

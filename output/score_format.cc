@@ -248,7 +248,9 @@ void append_magnitude(short_text& out, std::uint32_t mantissa, int exponent,
 
 // The text of `value`, padded, into `out`; gives its length.
 std::size_t put_score(float value, char* out, bool fast_paths) {
-  // Widening to double keeps the value exactly, so the float's own bits are
+  // The text is the one printf gives for the row format's score directive,
+  // which receives the float promoted to double, as every float argument of
+  // a variadic call is. That promotion is exact, so the float's own bits are
   // the exact value to round.
   auto bits = std::bit_cast<std::uint32_t>(value);
   bool negative = (bits >> 31) != 0;

@@ -9,8 +9,10 @@ command that runs a Windows binary under wine).
 
 import os
 import re
+import select
 import subprocess
 import tempfile
+import time
 import unittest
 
 PROGRAM = os.environ.get("STUDENT_RECORDS", "")
@@ -53,6 +55,9 @@ def typed(text):
 # The start of the reason of a case skipped because the tests run without
 # the privilege it needs (root, to mount or to act as another user).
 PRIVILEGE_SKIP = "needs privilege this run lacks: "
+# The user nobody, as whom root runs the program where file permissions
+# must apply to it.
+NOBODY = 65534
 
 
 def needs_privilege(test):
@@ -171,11 +176,43 @@ class SessionTest(unittest.TestCase):
         """Skips a case that cannot run without a privilege, and says so."""
         self.skipTest(PRIVILEGE_SKIP + reason)
 
+    def unprivileged(self, *paths):
+        """Run arguments under which file permissions apply to the program:
+        as root the program runs as nobody, who is given `paths`."""
+        if os.geteuid() != 0:
+            return {}
+        for path in paths:
+            os.chown(path, NOBODY, NOBODY)
+
+        def drop_privileges():
+            os.setgroups([])
+            os.setgid(NOBODY)
+            os.setuid(NOBODY)
+
+        return {"preexec_fn": drop_privileges}
+
     def temp_dir(self):
         """A fresh working directory, removed after the test."""
         holder = tempfile.TemporaryDirectory(prefix="student-records-")
         self.addCleanup(holder.cleanup)
         return holder.name
+
+
+def read_until(proc, end):
+    """Reads the program's output until it ends with `end`; fails if the
+    output ends first, or if `end` does not come within TIMEOUT."""
+    output = b""
+    deadline = time.monotonic() + TIMEOUT
+    while not output.endswith(end):
+        left = deadline - time.monotonic()
+        ready, _, _ = select.select([proc.stdout], [], [], max(0, left))
+        if not ready:
+            raise AssertionError("no %r in time; got %r" % (end, output))
+        chunk = os.read(proc.stdout.fileno(), 4096)
+        if not chunk:
+            raise AssertionError("output ended before %r: %r" % (end, output))
+        output += chunk
+    return output
 
 
 def readable(data):

@@ -24,7 +24,6 @@ CONFIRM = ("是否用备份替换当前数据库?[温馨提示]原有数据将�
 CONFIRM_WRONG = "您的输入有误,请重新输入.\n"
 CANCELLED = "已经取消.\n"
 POSIX_ONLY = unittest.skipIf(WINDOWS, "a POSIX file system matter")
-NOBODY = 65534
 
 # Texts with a comma and quotes, and scores whose shortest form is an
 # exponent, a negative zero, a subnormal, an integer a float cannot hold.
@@ -417,20 +416,6 @@ class WriteFailureTest(BackupTest):
                              creat_output([A]) + PROMPT + BACKUP_QUESTION
                              + CANNOT_OPEN + PROMPT + FAREWELL, cwd=directory)
                 self.assert_only(directory, {})
-
-    def unprivileged(self, *paths):
-        """As root, the program runs as nobody, who owns `paths`."""
-        if os.geteuid() != 0:
-            return {}
-        for path in paths:
-            os.chown(path, NOBODY, NOBODY)
-
-        def drop_privileges():
-            os.setgroups([])
-            os.setgid(NOBODY)
-            os.setuid(NOBODY)
-
-        return {"preexec_fn": drop_privileges}
 
     @POSIX_ONLY
     def test_places_without_the_right_to_write(self):

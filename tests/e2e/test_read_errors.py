@@ -10,7 +10,6 @@ same place would have left there.
 import errno
 import fcntl
 import os
-import select
 import socket
 import subprocess
 import time
@@ -19,7 +18,7 @@ import unittest
 import harness
 from harness import (ASK_NUMBER, CREATE_TITLE, FAREWELL, FIRST_PROMPT,
                      FORM_PROMPTS, PROMPT, SessionTest, banner, build_date,
-                     gbk, help_screen, readable)
+                     gbk, help_screen, read_until, readable)
 
 ERROR_LINE = b"student_records: cannot read standard input: "
 
@@ -121,23 +120,6 @@ class ReadErrorTest(SessionTest):
         self.assertEqual(output, expected)
         self.assertEqual(proc.returncode, 0, errors)
         self.assertEqual(errors, b"")
-
-
-def read_until(proc, end):
-    """Reads the program's output until it ends with `end`; fails if the
-    output ends first."""
-    output = b""
-    deadline = time.monotonic() + harness.TIMEOUT
-    while not output.endswith(end):
-        left = deadline - time.monotonic()
-        ready, _, _ = select.select([proc.stdout], [], [], max(0, left))
-        if not ready:
-            raise AssertionError("no %r in time; got %r" % (end, output))
-        chunk = os.read(proc.stdout.fileno(), 4096)
-        if not chunk:
-            raise AssertionError("output ended before %r: %r" % (end, output))
-        output += chunk
-    return output
 
 
 if __name__ == "__main__":

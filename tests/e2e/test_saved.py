@@ -15,11 +15,11 @@ import threading
 import time
 import unittest
 
-from harness import (DELETE_WHICH, EMPTY_LIST, FAREWELL, FIRST_PROMPT, PROMPT,
-                     SAVE_QUESTION, TIMEOUT, WINDOWS, Record, SessionTest,
-                     banner, build_date, command, creat_input, creat_output,
-                     gbk, needs_privilege, readable, table, typed,
-                     unsupported)
+from harness import (DELETE_WHICH, EMPTY_LIST, FAREWELL, FIRST_PROMPT, NOBODY,
+                     PROMPT, SAVE_QUESTION, TIMEOUT, WINDOWS, Record,
+                     SessionTest, banner, build_date, command, creat_input,
+                     creat_output, gbk, needs_privilege, read_until, readable,
+                     table, typed, unsupported)
 
 CANNOT_OPEN = "文件无法打开.\n"
 WRITE_FAILED = "文件写入失败,原有备份未改动.\n"
@@ -40,7 +40,6 @@ BIG = [Record(n, "N" * 51, 20, "S" * 9, "b" * 49, "a" * 49, "p" * 49, "75")
 FILE_SIZE_LIMIT = 4096
 
 POSIX_ONLY = unittest.skipIf(WINDOWS, "a POSIX file system matter")
-NOBODY = 65534
 
 
 def report_file(records):
@@ -95,21 +94,6 @@ class SavedTest(SessionTest):
         for name, data in contents.items():
             self.assertEqual(read_file(os.path.join(directory, name)), data,
                              name)
-
-    def unprivileged(self, *paths):
-        """Run arguments under which file permissions apply to the program:
-        as root the program runs as nobody, who is given `paths`."""
-        if os.geteuid() != 0:
-            return {}
-        for path in paths:
-            os.chown(path, NOBODY, NOBODY)
-
-        def drop_privileges():
-            os.setgroups([])
-            os.setgid(NOBODY)
-            os.setuid(NOBODY)
-
-        return {"preexec_fn": drop_privileges}
 
     def run_unprivileged(self, check, *args, **run_args):
         try:
@@ -379,28 +363,40 @@ def check_strace():
 @unittest.skipIf(WINDOWS, "POSIX signals: wine gives no way to send a "
                  "console control event into a save")
 class SignalDuringSaveTest(SavedTest):
-    def test_signal_while_the_report_is_flushed(self):
-        # Each signal is sent while the save is inside fsync, held there by
-        # strace: the program dies of it, but only after the new report is
-        # in place, so that it is there whole and nothing else is.
+    def test_every_held_signal_waits_for_the_rename(self):
+        # All the held signals are sent into one save, while it is inside
+        # fsync, held there by strace. Any of them that was not held would
+        # end the program there, before the rename, and leave the earlier
+        # report; held, they end it only once the new report is in place,
+        # whole, and nothing else is.
         check_strace()
         new = report_file([A, B])
-        cases = [(number, FOREIGN) for number in HELD_SIGNALS]
-        cases.append((signal.SIGTERM, None))
-        for number, before in cases:
-            with self.subTest(signal=signal_name(number),
-                              file_before=before is not None):
-                directory = self.temp_dir()
-                path = os.path.join(directory, NAME)
-                if before is not None:
-                    write_file(path, before)
-                save = HeldSave(self, directory, [A, B])
-                save.wait_until_written(len(new))
-                os.kill(save.program, number)
-                status, _ = save.finish()
-                self.assertEqual(status, -number)
-                self.assertEqual(os.listdir(directory), [NAME])
-                self.assertEqual(read_file(path), new)
+        directory = self.temp_dir()
+        path = os.path.join(directory, NAME)
+        write_file(path, FOREIGN)
+        save = HeldSave(self, directory, [A, B])
+        save.wait_until_written(len(new))
+        for number in HELD_SIGNALS:
+            os.kill(save.program, number)
+        status, _ = save.finish()
+        self.assertIn(-status, HELD_SIGNALS, "exit status %d" % status)
+        self.assertEqual(os.listdir(directory), [NAME])
+        self.assertEqual(read_file(path), new)
+
+    def test_a_held_signal_takes_effect_after_the_rename(self):
+        # One signal alone, into the save of a first report: the program
+        # dies of that signal, and the report it wrote is there.
+        check_strace()
+        new = report_file([A, B])
+        directory = self.temp_dir()
+        path = os.path.join(directory, NAME)
+        save = HeldSave(self, directory, [A, B])
+        save.wait_until_written(len(new))
+        os.kill(save.program, signal.SIGTERM)
+        status, _ = save.finish()
+        self.assertEqual(status, -signal.SIGTERM)
+        self.assertEqual(os.listdir(directory), [NAME])
+        self.assertEqual(read_file(path), new)
 
     def test_sigkill_while_the_report_is_written_leaves_nothing(self):
         # SIGKILL cannot wait; the new content has no name yet, so the old
@@ -988,22 +984,6 @@ def fill_inodes(directory):
         except OSError:
             return made
         made[name] = b""
-
-
-def read_until(proc, end):
-    """Reads the program's output until it ends with `end`."""
-    output = b""
-    deadline = time.monotonic() + TIMEOUT
-    while not output.endswith(end):
-        left = deadline - time.monotonic()
-        ready, _, _ = select.select([proc.stdout], [], [], max(0, left))
-        if not ready:
-            raise AssertionError("no %r in time; got %r" % (end, output))
-        chunk = os.read(proc.stdout.fileno(), 4096)
-        if not chunk:
-            raise AssertionError("output ended before %r: %r" % (end, output))
-        output += chunk
-    return output
 
 
 if __name__ == "__main__":

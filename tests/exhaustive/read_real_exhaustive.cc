@@ -2,8 +2,12 @@
 // the console and the data file's reader take) against the exact path over
 // its whole domain: every mantissa from 0 to 2^24 with 0 to 10 digits after
 // the point. Each decimal is read by read_real as typed, then again with
-// "e0" behind it, which sends it down the exact path. It takes seconds, so
-// it runs as a CTest test with the others.
+// "e0" behind it, which sends it down the exact path, on every processor
+// the process may use. Optimised, it takes about half a minute on two
+// processors, so it runs with the other tests of the release and windows
+// builds. The sanitize build leaves it out: instrumented it takes many
+// minutes, and this is arithmetic on values the unit tests already run
+// under the sanitizers.
 //
 // Exit status 0 when every value agrees. The unit tests check a sample.
 
@@ -20,6 +24,7 @@
 
 #include "console/console.h"
 #include "console/console_reading.h"
+#include "tests/support/usable_processors.h"
 #include "tests/unit/session.h"
 
 namespace {
@@ -91,8 +96,7 @@ void check_slices() {
 }  // namespace
 
 int main() {
-  unsigned count = std::thread::hardware_concurrency();
-  if (count == 0) count = 1;
+  unsigned count = records_app::testing::usable_processors();
   std::vector<std::thread> threads;
   for (unsigned i = 0; i < count; ++i) threads.emplace_back(check_slices);
   for (std::thread& t : threads) t.join();

@@ -1,8 +1,9 @@
 // Checks the score column's fast paths against its big-number path for
-// every one of the 2^32 float bit patterns, on every processor. It takes
-// about a minute where there are many, so its CTest test carries the label
-// `exhaustive`, which the test presets leave out; .ci/run runs it, and so
-// can anyone after changing output/score_format.cc:
+// every one of the 2^32 float bit patterns, on every processor the process
+// may use. It takes about a minute where there are many and several on
+// two, so its CTest test carries the label `exhaustive`, which the test
+// presets leave out; .ci/run runs it, and so can anyone after changing
+// output/score_format.cc:
 //
 //   ctest --test-dir build/release -L exhaustive
 //
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "output/score_format.h"
+#include "tests/support/usable_processors.h"
 
 namespace {
 
@@ -46,8 +48,7 @@ void check_slices() {
 }  // namespace
 
 int main() {
-  unsigned count = std::thread::hardware_concurrency();
-  if (count == 0) count = 1;
+  unsigned count = records_app::testing::usable_processors();
   std::vector<std::thread> threads;
   for (unsigned i = 0; i < count; ++i) threads.emplace_back(check_slices);
   for (std::thread& t : threads) t.join();

@@ -68,8 +68,21 @@ def run_case(missing, sudo):
         return result.returncode, lines, result.stdout.decode(errors="replace")
 
 
+def check_what_needs_root():
+    """Without root or sudo, the script says what it wanted root for."""
+    status, _, output = run_case("tmux acl", False)
+    wanted = ("install-deps: installing tmux acl needs root: run as root, or "
+              "install sudo")
+    if status != 1 or wanted not in output.splitlines():
+        print("FAILED (what needs root): status %d; wanted 1 and the line %r; "
+              "it said:\n%s" % (status, wanted, output))
+        return 1
+    print("ok: what needs root")
+    return 0
+
+
 def main():
-    failures = 0
+    failures = check_what_needs_root()
     for name, missing, sudo, status, expected in CASES:
         got_status, lines, output = run_case(missing, sudo)
         if (got_status, lines) != (status, expected):

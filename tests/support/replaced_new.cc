@@ -5,6 +5,21 @@
 
 #include "system/huge_pages.h"
 
+namespace records_app::testing {
+
+// Constant-initialised: allocations made before main consult it too.
+constinit injected_failure allocation_failure;
+
+bool refuses_allocation(std::size_t size) noexcept {
+  injected_failure& f = allocation_failure;
+  if (!f.armed || f.exempt > 0 || size < f.smallest) return false;
+  if (f.once) f.armed = false;
+  ++f.refused;
+  return true;
+}
+
+}  // namespace records_app::testing
+
 namespace {
 
 void* allocate(std::size_t size) noexcept {

@@ -23,27 +23,12 @@
 
 namespace {
 
-// The next allocation of at least `smallest` bytes fails while `armed`,
-// unless `exempt` (the test's own bookkeeping) is set; a refusal disarms, so
-// exactly one is refused.
-struct injected_failure {
-  bool armed = false;
-  std::size_t smallest = 0;
-  int exempt = 0;
-  int refused = 0;
-};
-injected_failure failure;
+// Armed once at a time: the next allocation of at least `smallest` bytes
+// fails, unless exempt (the test's own bookkeeping), and only that one.
+records_app::testing::injected_failure& failure =
+    records_app::testing::allocation_failure;
 
 }  // namespace
-
-bool records_app::testing::refuses_allocation(std::size_t size) noexcept {
-  if (failure.armed && failure.exempt == 0 && size >= failure.smallest) {
-    failure.armed = false;
-    ++failure.refused;
-    return true;
-  }
-  return false;
-}
 
 namespace records_app {
 namespace {
@@ -56,6 +41,7 @@ class failing_allocation {
  public:
   explicit failing_allocation(std::size_t smallest = 0) {
     failure.armed = true;
+    failure.once = true;
     failure.smallest = smallest;
     failure.refused = 0;
   }
@@ -78,6 +64,7 @@ class scripted_source : public byte_source {
 
   std::ptrdiff_t read_some(char* buffer, std::size_t size) override {
     failure.armed = next_ == failing_;
+    failure.once = true;
     if (failure.armed) failure.refused = 0;
     if (next_ == pieces_.size()) return 0;
     const std::string& piece = pieces_[next_++];

@@ -19,23 +19,11 @@
 
 namespace {
 
-// While `armed`, every allocation of at least `size` bytes fails.
-struct injected_failure {
-  bool armed = false;
-  std::size_t size = 0;
-  int refused = 0;
-};
-injected_failure failure;
+// Armed for good: every allocation of at least `smallest` bytes fails.
+records_app::testing::injected_failure& failure =
+    records_app::testing::allocation_failure;
 
 }  // namespace
-
-bool records_app::testing::refuses_allocation(std::size_t size) noexcept {
-  if (failure.armed && size >= failure.size) {
-    ++failure.refused;
-    return true;
-  }
-  return false;
-}
 
 namespace records_app {
 namespace {
@@ -50,7 +38,8 @@ const std::string kHeader =
 class failing_growth {
  public:
   explicit failing_growth(std::size_t smallest = sizeof(student_record)) {
-    failure.size = smallest;
+    failure.smallest = smallest;
+    failure.once = false;
     failure.refused = 0;
     failure.armed = true;
   }

@@ -21,13 +21,4 @@ bool memory_sink::write_all(std::string_view bytes) {
   return true;
 }
 
-std::string crlf(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out.push_back('\r');
-    out.push_back(c);
-  }
-  return out;
-}
-
 }  // namespace records_app::testing

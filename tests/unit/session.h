@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "system/byte_source.h"
+#include "tests/support/line_ends.h"
 
 namespace records_app::testing {
 
@@ -44,9 +45,6 @@ class memory_sink : public byte_sink {
   std::size_t limit_;
   std::size_t writes_ = 0;
 };
-
-// A text as the console writes it: every '\n' as CR LF.
-std::string crlf(std::string_view text);
 
 }  // namespace records_app::testing
 
