@@ -80,6 +80,9 @@ def kernel_refuses(action):
 
 @POSIX_ONLY
 class SharedDirectoryTest(SessionTest):
+    # The fs.protected_* settings are the whole machine's.
+    runs_alone = True
+
     def setUp(self):
         if os.geteuid() != 0:
             self.skip_unprivileged("root, to set fs.protected_* and to "
