@@ -40,7 +40,7 @@ bool console::refill() {
 
 void console::write_bytes(std::string_view bytes) {
   char* end = output_.get() + output_size_;
-  if (bytes.data() == end) {  // built in place by room()
+  if (bytes.data() == end) {  // built in place by reserve_bytes()
     output_size_ += bytes.size();
     return;
   }
@@ -57,7 +57,7 @@ void console::write_bytes(std::string_view bytes) {
   output_size_ += bytes.size();
 }
 
-char* console::room(std::size_t size) {
+char* console::reserve_bytes(std::size_t size) {
   if (size > kOutputBufferSize - output_size_) deliver();
   return output_.get() + output_size_;
 }

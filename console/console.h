@@ -66,9 +66,9 @@ class console : public text_writer {
 
  protected:
   // Copies the bytes into the output buffer, unless they were built in
-  // place there (room); a piece too large for it goes out at once.
+  // place there (reserve_bytes); a piece too large for it goes out at once.
   void write_bytes(std::string_view bytes) override;
-  char* room(std::size_t size) override;
+  char* reserve_bytes(std::size_t size) override;
 
  private:
   bool refill();

@@ -21,6 +21,6 @@ void text_writer::write_lines(std::string_view text) {
   }
 }
 
-char* text_writer::room(std::size_t /*size*/) { return scratch_; }
+char* text_writer::reserve_bytes(std::size_t /*size*/) { return scratch_; }
 
 }  // namespace records_app

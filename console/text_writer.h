@@ -40,7 +40,7 @@ class text_writer {
   // built in place and then handed on by commit, one after the other, each
   // starting where the one before ended. Nothing is translated: what is
   // built there goes out as it is.
-  char* reserve(std::size_t size) { return room(size); }
+  char* reserve(std::size_t size) { return reserve_bytes(size); }
   void commit(const char* begin, const char* end) {
     write_bytes({begin, static_cast<std::size_t>(end - begin)});
   }
@@ -48,11 +48,11 @@ class text_writer {
  protected:
   virtual void write_bytes(std::string_view bytes) = 0;
 
-  // Where reserve builds: by default a space of the writer's own, from
-  // which the pieces are copied on. A writer with a buffer of its own may
-  // give room in it instead, and then take a piece that already stands at
-  // its end without copying it.
-  virtual char* room(std::size_t size);
+  // Where reserve builds, as write_bytes is where write goes: by default a
+  // space of the writer's own, from which the pieces are copied on. A
+  // writer with a buffer of its own may give room in it instead, and then
+  // take a piece that already stands at its end without copying it.
+  virtual char* reserve_bytes(std::size_t size);
 
  private:
   // Writes a text line by line, each line end as CR LF.
