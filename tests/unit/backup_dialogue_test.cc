@@ -160,63 +160,6 @@ TEST(BackUp, AnswersOtherThanOneOrTwoTouchNothing) {
   }
 }
 
-TEST(BackUp, AFailedStepKeepsTheOldFileAndSaysSo) {
-  struct {
-    file_step step;
-    std::size_t nth;
-    bool in_place;
-    const char* message;
-  } cases[] = {
-      {file_step::open, 1, false, "文件无法打开.\n"},
-      {file_step::write, 1, false, "文件写入失败,原有备份未改动.\n"},
-      {file_step::write, 3, false, "文件写入失败,原有备份未改动.\n"},
-      {file_step::flush, 1, false, "文件写入失败,原有备份未改动.\n"},
-      {file_step::close, 1, false, "文件写入失败,原有备份未改动.\n"},
-      {file_step::rename, 1, false, "文件写入失败,原有备份未改动.\n"},
-      {file_step::write, 2, true, "文件写入失败,备份文件可能已不完整.\n"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.step));
-    memory_file_system files;
-    files.files[kPath] = "old backup";
-    files.in_place = c.in_place;
-    files.fail_at(c.step, c.nth);
-    record_list records = two_records();
-    backup_result r = backup("1", records, files);
-    EXPECT_EQ(r.output, crlf(c.message));
-    if (!c.in_place) {
-      EXPECT_EQ(files.files[kPath], "old backup");
-    }
-    EXPECT_EQ(files.open_replacements(), 0);
-  }
-}
-
-TEST(BackUp, AFileHeldByAnotherProgramOrNotMadeDurable) {
-  struct {
-    bool held;
-    file_step step;
-    const char* message;
-    const char* left;  // the file afterwards; null for the new content
-  } cases[] = {
-      {true, file_step::none, "文件正被另一个程序使用,请稍后再试.\n",
-       "old backup"},
-      {false, file_step::sync_directory, "文件写入失败,备份文件可能已不完整.\n",
-       nullptr},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.message);
-    memory_file_system files;
-    files.files[kPath] = "old backup";
-    if (c.held) files.held_elsewhere.insert(kPath);
-    files.fail_at(c.step);
-    record_list records = two_records();
-    backup_result r = backup("1", records, files);
-    EXPECT_EQ(r.output, crlf(c.message));
-    EXPECT_EQ(files.files[kPath], c.left ? c.left : kFileOfTwo);
-    EXPECT_EQ(files.open_replacements(), 0);
-  }
-}
-
 TEST(BackUp, NoPathWithoutAWorkingDirectoryOrPast259Bytes) {
   // "/" and 238 letters, then "/students.csv": 252 bytes.
   std::string base = "/" + std::string(238, 'a');

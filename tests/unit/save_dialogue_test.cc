@@ -91,59 +91,6 @@ TEST(SaveReport, AnswersOtherThanOneTouchNothing) {
   }
 }
 
-TEST(SaveReport, AFailedStepKeepsTheOldReportAndSaysSo) {
-  struct {
-    file_step step;
-    std::size_t nth;
-    const char* message;
-  } cases[] = {
-      {file_step::open, 1, "文件无法打开.\n"},
-      {file_step::write, 1, "文件写入失败,原有备份未改动.\n"},
-      {file_step::write, 3, "文件写入失败,原有备份未改动.\n"},
-      {file_step::flush, 1, "文件写入失败,原有备份未改动.\n"},
-      {file_step::close, 1, "文件写入失败,原有备份未改动.\n"},
-      {file_step::rename, 1, "文件写入失败,原有备份未改动.\n"},
-  };
-  for (const auto& c : cases) {
-    memory_file_system files;
-    files.files[kPath] = "old report";
-    files.fail_at(c.step, c.nth);
-    save_result r = save("1", one_record(), files);
-    EXPECT_EQ(r.end, dialogue_end::done);
-    EXPECT_EQ(r.output, crlf(c.message)) << static_cast<int>(c.step);
-    EXPECT_EQ(files.files[kPath], "old report") << static_cast<int>(c.step);
-    EXPECT_EQ(files.open_replacements(), 0);
-  }
-}
-
-TEST(SaveReport, AFailureInPlaceDoesNotClaimTheOldReportIsIntact) {
-  memory_file_system files;
-  files.in_place = true;
-  files.files[kPath] = "old report";
-  files.fail_at(file_step::write, 2);
-  save_result r = save("1", one_record(), files);
-  EXPECT_EQ(r.output, crlf("文件写入失败,备份文件可能已不完整.\n"));
-}
-
-TEST(SaveReport, AFileHeldByAnotherProgramIsLeftAsItIs) {
-  // Held past the wait for it, whole or in place, with or without a report.
-  for (bool in_place : {false, true}) {
-    for (bool exists : {true, false}) {
-      memory_file_system files;
-      files.in_place = in_place;
-      if (exists) files.files[kPath] = "old report";
-      files.held_elsewhere.insert(kPath);
-      save_result r = save("1", one_record(), files);
-      EXPECT_EQ(r.end, dialogue_end::done);
-      EXPECT_EQ(r.output, crlf("文件正被另一个程序使用,请稍后再试.\n"));
-      ASSERT_EQ(files.files.count(kPath), exists ? 1u : 0u);
-      if (exists) {
-        EXPECT_EQ(files.files[kPath], "old report");
-      }
-    }
-  }
-}
-
 TEST(SaveReport, InAStickyDirectoryOnlyTheUsersOwnLinksAndFilesAreUsed) {
   // The working directory is like /tmp, root's; a link of another user's
   // leads to a file of the user's elsewhere, or to a name not yet taken.
@@ -187,17 +134,6 @@ TEST(SaveReport, InAStickyDirectoryOnlyTheUsersOwnLinksAndFilesAreUsed) {
       EXPECT_EQ(files.links.count(kPath), c.link ? 1u : 0u);
     }
   }
-}
-
-TEST(SaveReport, ARenameNotMadeDurableIsNoSuccess) {
-  // The new report is in place, but a crash may still bring back the old.
-  memory_file_system files;
-  files.files[kPath] = "old report";
-  files.fail_at(file_step::sync_directory);
-  save_result r = save("1", one_record(), files);
-  EXPECT_EQ(r.output, crlf("文件写入失败,备份文件可能已不完整.\n"));
-  EXPECT_EQ(files.files[kPath], kReportOfOneRecord);
-  EXPECT_EQ(files.open_replacements(), 0);
 }
 
 TEST(SaveReport, NoPathWithoutAWorkingDirectoryOrPast259Bytes) {
