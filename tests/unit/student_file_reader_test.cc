@@ -5,6 +5,7 @@
 
 #include "data_file/student_file_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "data_file/student_file.h"
+#include "system/byte_source.h"
 
 namespace records_app {
 namespace {
@@ -31,9 +33,13 @@ std::string bytes_of(std::u8string_view text) {
 const std::string kUtf8Header =
     bytes_of(u8"学号,姓名,年龄,性别,出生年月,住址,电话号码,成绩");
 const std::string kMark = "\xEF\xBB\xBF";
+const std::vector<std::string> kUtf8Labels = {
+    bytes_of(u8"学号"),     bytes_of(u8"姓名"), bytes_of(u8"年龄"),
+    bytes_of(u8"性别"),     bytes_of(u8"出生年月"), bytes_of(u8"住址"),
+    bytes_of(u8"电话号码"), bytes_of(u8"成绩")};
 
 struct read_result {
-  student_file_reader::state state;
+  file_read_state state;
   file_fault fault;
   file_encoding encoding;
   std::vector<student_record> records;
@@ -44,22 +50,35 @@ bool same_fault(const file_fault& a, const file_fault& b) {
          a.cause == b.cause && a.count == b.count && a.limit == b.limit;
 }
 
+// A file that gives its bytes at most `piece` at a time.
+class pieces_source : public byte_source {
+ public:
+  pieces_source(std::string_view bytes, std::size_t piece)
+      : bytes_(bytes), piece_(piece) {}
+  std::ptrdiff_t read_some(char* buffer, std::size_t size) override {
+    std::size_t n = std::min({size, piece_, bytes_.size()});
+    std::memcpy(buffer, bytes_.data(), n);
+    bytes_.remove_prefix(n);
+    return static_cast<std::ptrdiff_t>(n);
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t piece_;
+};
+
 read_result read_in_pieces(const std::string& bytes, std::size_t piece) {
   record_list list;
-  student_file_reader reader(list);
-  bool going = true;
-  for (std::size_t at = 0; going && at < bytes.size(); at += piece) {
-    going = reader.take(std::string_view(bytes).substr(at, piece));
-  }
-  if (going) reader.finish();
-  return {reader.current_state(),
-          reader.fault(),
-          reader.encoding(),
+  pieces_source file(bytes, piece);
+  file_reading reading = read_student_file(file, list);
+  return {reading.state,
+          reading.fault,
+          reading.encoding,
           {list.begin(), list.end()}};
 }
 
 std::string describe(const read_result& r) {
-  if (r.state == student_file_reader::state::fault) {
+  if (r.state == file_read_state::fault) {
     return "fault at line " + std::to_string(r.fault.line) + " kind " +
            std::to_string(static_cast<int>(r.fault.kind)) + " field " +
            std::to_string(static_cast<int>(r.fault.field)) + " cause " +
@@ -87,9 +106,9 @@ read_result read(const std::string& bytes) {
     read_result r = read_in_pieces(bytes, piece);
     bool agree = r.state == whole.state &&
                  r.records.size() == whole.records.size() &&
-                 (r.state != student_file_reader::state::fault ||
+                 (r.state != file_read_state::fault ||
                   same_fault(r.fault, whole.fault)) &&
-                 (r.state != student_file_reader::state::reading ||
+                 (r.state != file_read_state::read ||
                   r.encoding == whole.encoding);
     for (std::size_t i = 0; agree && i < r.records.size(); ++i) {
       agree = same(r.records[i], whole.records[i]);
@@ -106,9 +125,11 @@ read_result read(const std::string& bytes) {
 std::string named(const read_result& r) {
   static const char* const kLabels[] = {"学号",     "姓名", "年龄",     "性别",
                                         "出生年月", "住址", "电话号码", "成绩"};
-  static const char* const kCauses[] = {"头",   "项",   "引号", "UTF8", "GBK",
-                                        "整数", "范围", "零",   "长",   "数字"};
-  if (r.state != student_file_reader::state::fault) return "no fault";
+  static const char* const kCauses[] = {
+      "头", "项", "引号", "UTF8", "GBK",    "整数",
+      "范围", "零", "长",   "数字", "未结束", "UTF16"};
+  static_assert(std::size(kCauses) == kFaultCauseCount);
+  if (r.state != file_read_state::fault) return "no fault";
   std::string what = r.fault.kind == file_fault_kind::header ? "表头"
                      : r.fault.kind == file_fault_kind::field_count
                          ? "项数"
@@ -157,12 +178,13 @@ TEST(StudentFileReader, NamesTheFirstBadLineWhatIsWrongAndWhy) {
       {"学生名单\r\n" + h + ok, "1表头 头"},  // a title row
       {kHeader + ",备注\r\n", "1表头 头"},    // a ninth label
       {kHeader + ",\" \"\r\n", "1表头 头"},
-      {"学号;姓名;年龄;性别;出生年月;住址;电话号码;成绩\r\n", "1表头 头"},
+      {"学号;姓名,年龄,性别,出生年月,住址,电话号码,成绩\r\n", "1表头 头"},
+      {"学号\t姓名,年龄,性别,出生年月,住址,电话号码,成绩\r\n", "1表头 头"},
       {"\"学号,姓名\",年龄,性别,出生年月,住址,电话号码,成绩\r\n", "1表头 头"},
       {"\"学号\"x" + h.substr(4), "1表头 头"},
       {"\"学号" + h.substr(4), "1表头 头"},
       {kHeader + " \r\n" + ok, "1表头 头"},
-      {kHeader + "\r\r\n", "1表头 头"},  // a lone CR is a byte of the line
+      {kHeader + "\r备注\r\n", "2项数 项1"},  // a lone CR ends a line
       {kHeader.substr(0, 10), "1表头 头"},
       {"学号\r\n", "1表头 头"},
       {"学号,姓名,年龄,性别,出生年月,住址,电话号码\r\n", "1表头 头"},
@@ -182,7 +204,6 @@ TEST(StudentFileReader, NamesTheFirstBadLineWhatIsWrongAndWhy) {
       {h + ok + kLine + ",\"\",\" \"\r\n", "3项数 项10"},
       {h + "x,y\r\n", "2项数 项2"},
       {h + with_field(0, "x") + ",9\r\n", "2项数 项9"},
-      {h + "\r\r\n", "2项数 项1"},  // one field, a CR
       {h + ",,,,,,,,x\r\n", "2项数 项9"},
       // Each field wrong, and the first of several wrong ones.
       {h + with_field(0, "x") + "\r\n", "2学号 整数"},
@@ -236,21 +257,21 @@ TEST(StudentFileReader, NamesTheFirstBadLineWhatIsWrongAndWhy) {
       {h + with_field(7, "infinity") + "\r\n", "2成绩 数字"},
       {h + with_field(7, "nan") + "\r\n", "2成绩 数字"},
       {h + with_field(7, "in") + "\r\n", "2成绩 数字"},
-      {h + with_field(7, "88.5\r") + "\r\n", "2成绩 数字"},
-      {h + kLine + "\r", "2成绩 数字"},  // no LF: the CR is the score's
+      {h + with_field(7, "88.5\r1") + "\r\n", "3项数 项1"},
       // Quoting, checked before anything else in the field.
       {h + with_field(1, "L\"i") + "\r\n", "2姓名 引号"},
       {h + with_field(1, "\"Li\"x") + "\r\n", "2姓名 引号"},
       {h + with_field(1, "\"Li\" ") + "\r\n", "2姓名 引号"},
-      {h + with_field(1, "\"Li") + "\r\n", "2姓名 引号"},  // closed by none
+      {h + with_field(1, "\"Li") + "\r\n", "2姓名 未结束"},  // closed by none
       {h + with_field(0, "1x\"") + "\r\n", "2学号 引号"},
       {h + with_field(1, std::string(60, 'n') + "\"") + "\r\n", "2姓名 引号"},
       {h + "x," + with_field(1, "\"Li\"x").substr(2) + "\r\n", "2学号 整数"},
-      {h + "1,\"Li\r\nx\",20,M,2000-01-01,Road,123,88.5\r\n", "2姓名 引号"},
-      {h + "1,Li,20,M,2000-01-01,Road,123,\"88.5", "2成绩 引号"},
+      {h + "1,\"Li\r\nx\",20,M,2000-01-01,Road,123,88.5\r\n", "2姓名 未结束"},
+      {h + "1,\"Li\rx\",20,M,2000-01-01,Road,123,88.5\r\n", "2姓名 未结束"},
+      {h + "1,Li,20,M,2000-01-01,Road,123,\"88.5", "2成绩 未结束"},
       {h + kLine + ",\"x\"y\r\n", "2项数 引号"},  // broken past the eighth
-      {h + kLine + ",\"x\r\n", "2项数 引号"},
-      {h + kLine + ",,\"x\r\n", "2项数 引号"},
+      {h + kLine + ",\"x\r\n", "2项数 未结束"},
+      {h + kLine + ",,\"x\r\n", "2项数 未结束"},
       {h + "1,Li,x,M,2000-01-01,\"Road\"x\r\n", "2年龄 整数"},
       {h + "1,Li,20,M," + std::string(50, 'b') + ",\"Road\"x\r\n",
        "2出生年月 长49/50"},
@@ -308,7 +329,7 @@ TEST(StudentFileReader, NamesWhatIsWrongInAUtf8File) {
       {3, bytes_of(u8"男女男女男"), "2性别 长9/10"},
       {4, std::string(1, '\0'), "2出生年月 零"},  // U+0000
       {0, "\"1\"x", "2学号 引号"},
-      {6, "\"" + emoji + "\"\"", "2电话号码 引号"},
+      {6, "\"" + emoji + "\"\"", "2电话号码 未结束"},
   };
   for (const auto& c : cases) {
     for (const std::string& header : {kUtf8Header, kMark + kUtf8Header}) {
@@ -332,7 +353,7 @@ TEST(StudentFileReader, TakesOurOwnLinesAndASpreadsheetsAlike) {
           "\"+0001\",Li,\"20\",M,\"2000-01-01\",Road,123,\"88.50\"\n",
   };
   read_result first = read(files[0]);
-  ASSERT_EQ(first.state, student_file_reader::state::reading);
+  ASSERT_EQ(first.state, file_read_state::read);
   ASSERT_EQ(first.records.size(), 2u);
   const student_record& r = first.records[0];
   EXPECT_EQ(r.number, 1);
@@ -355,7 +376,7 @@ TEST(StudentFileReader, AFileOfNoRecords) {
   for (const std::string& file :
        {kHeader, kHeader + "\n", kHeader + "\r\n\r\n\n"}) {
     read_result r = read(file);
-    EXPECT_EQ(r.state, student_file_reader::state::reading) << file;
+    EXPECT_EQ(r.state, file_read_state::read) << file;
     EXPECT_TRUE(r.records.empty());
   }
 }
@@ -388,8 +409,7 @@ TEST(StudentFileReader, TextsKeepEveryByteButTheQuoting) {
       {"\"\"", ""},
       {"\" a\tb \"", " a\tb "},
       {" a b ", " a b "},
-      {"a\rb", "a\rb"},
-      {"\"a\rb\"", "a\rb"},
+      {"a;b\t", "a;b\t"},
       {padded("\"", 50, ',', "\""), std::string(50, ',')},
       // 51 bytes once unquoted, though 104 in the file.
       {std::string(104, '"'), std::string(51, '"')},
@@ -462,7 +482,7 @@ std::string quoted_fields(const std::string& line) {
 
 bool same_result(const read_result& a, const read_result& b) {
   if (a.state != b.state || a.records.size() != b.records.size()) return false;
-  if (a.state == student_file_reader::state::fault &&
+  if (a.state == file_read_state::fault &&
       !same_fault(a.fault, b.fault)) {
     return false;
   }
@@ -542,13 +562,11 @@ TEST(StudentFileReader, PlainLinesReadAsTheirQuotedForm) {
                                              "+",
                                              "+-1",
                                              "1a",
-                                             "12 ",
-                                             "\r1"};
+                                             "12 "};
   auto texts = [](std::size_t capacity) {
     return std::vector<std::string>{"",
                                     "Li",
                                     "张三",
-                                    "a\rb",
                                     " \t",
                                     std::string("a\0b", 3),
                                     std::string(capacity - 1, 'x'),
@@ -577,8 +595,7 @@ TEST(StudentFileReader, PlainLinesReadAsTheirQuotedForm) {
                                            "1.2.3",
                                            "1,5",
                                            "0x1",
-                                           "88.5 ",
-                                           "8\r"};
+                                           "88.5 "};
   const field_pools gbk = {integers,  texts(52), integers,  texts(10),
                            texts(50), texts(50), texts(50), scores};
   check_plain_lines_against_quoted(kHeader, gbk);
@@ -590,7 +607,6 @@ TEST(StudentFileReader, PlainLinesReadAsTheirQuotedForm) {
                                      "Li",
                                      bytes_of(u8"张三"),
                                      bytes_of(u8"€x"),
-                                     "a\rb",
                                      std::string("a\0b", 3),
                                      "\xC3",
                                      "\xC3\xA9\xE5\xAD",
@@ -657,12 +673,8 @@ std::string quoted(const std::string& text, bool always) {
 }
 
 std::string sheet_file(const sheet_form& form) {
-  std::vector<std::string> labels(std::begin(kGbkLabels), std::end(kGbkLabels));
-  if (form.utf8) {
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-      labels[i] = bytes_of(kUtf8Labels[i]);
-    }
-  }
+  std::vector<std::string> labels(kFieldLabels.begin(), kFieldLabels.end());
+  if (form.utf8) labels = kUtf8Labels;
   auto line = [&](const std::vector<std::string>& fields) {
     std::string out;
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -700,7 +712,7 @@ std::string sheet_file(const sheet_form& form) {
 // GBK form without quotes.
 TEST(StudentFileReader, EveryWayOfSavingASheetGivesTheSameRecords) {
   read_result plain = read(sheet_file({}));
-  ASSERT_EQ(plain.state, student_file_reader::state::reading)
+  ASSERT_EQ(plain.state, file_read_state::read)
       << describe(plain);
   ASSERT_EQ(plain.records.size(), kSheet.size());
   EXPECT_EQ(plain.encoding, file_encoding::gbk);
@@ -735,12 +747,11 @@ TEST(StudentFileReader, EveryWayOfSavingASheetGivesTheSameRecords) {
 
 TEST(StudentFileReader, StopsAtTheFirstBadLine) {
   record_list list;
-  student_file_reader reader(list);
   std::string file = kHeader + "\r\n" + kLine + "\r\nbad\r\n" + kLine;
-  EXPECT_FALSE(reader.take(file));
-  EXPECT_FALSE(reader.finish());
-  EXPECT_EQ(reader.current_state(), student_file_reader::state::fault);
-  EXPECT_EQ(reader.fault().line, 3u);
+  pieces_source source(file, file.size());
+  file_reading reading = read_student_file(source, list);
+  EXPECT_EQ(reading.state, file_read_state::fault);
+  EXPECT_EQ(reading.fault.line, 3u);
   // Nothing is taken after the fault.
   EXPECT_EQ(list.size(), 1u);
 }
