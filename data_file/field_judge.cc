@@ -130,6 +130,60 @@ std::size_t field_judge::limit() const {
   return t == nullptr ? 0 : t->text.size() - 1;
 }
 
+namespace {
+
+// A UTF-8 text turned into GBK by the same table; too long or not turned
+// at all, the line is read again the general way. Apart, so that its
+// buffer costs the other fields nothing.
+[[gnu::noinline]] bool good_utf8_text(const char* bytes, std::size_t n,
+                                      std::span<char> text,
+                                      bool (*good_gbk)(const char*, std::size_t,
+                                                       std::span<char>)) {
+  char gbk[64];
+  std::size_t room = std::min(sizeof gbk, text.size() - 1);
+  std::size_t got = utf8_text_to_gbk(bytes, bytes + n, gbk, room);
+  return got <= room && good_gbk(gbk, got, text);
+}
+
+}  // namespace
+
+bool field_judge::good_whole(record_field field, file_encoding encoding,
+                             const char* bytes, std::size_t n,
+                             student_record& into) {
+  // ASCII is the same in GBK: only other UTF-8 needs turning.
+  bool as_gbk = encoding == file_encoding::gbk ||
+                std::all_of(bytes, bytes + n, [](char c) {
+                  return static_cast<unsigned char>(c) < 0x80;
+                });
+  switch (field) {
+    case record_field::number:
+    case record_field::age: {
+      if (!as_gbk) return false;
+      integer_text t{field == record_field::number ? &into.number : &into.age};
+      take_integer(t, bytes, n);
+      return !integer_verdict(t);
+    }
+    case record_field::score:
+      return as_gbk && !real_value(bytes, n, into.score);
+    case record_field::name:
+    case record_field::sex:
+    case record_field::birthday:
+    case record_field::address:
+    case record_field::phone: {
+      auto good_gbk = [](const char* gbk, std::size_t size,
+                         std::span<char> text) {
+        plain_text t{text};
+        take_text(t, gbk, size);
+        return !text_verdict(t);
+      };
+      std::span<char> text = text_of(into, field);
+      return as_gbk ? good_gbk(bytes, n, text)
+                    : good_utf8_text(bytes, n, text, good_gbk);
+    }
+  }
+  return false;
+}
+
 void field_judge::take_integer(integer_text& t, const char* bytes,
                                std::size_t n) {
   for (std::size_t i = 0; i < n; ++i, ++t.length) {
@@ -181,34 +235,44 @@ void field_judge::take_real(real_text& t, const char* bytes, std::size_t n) {
   }
   if (t.length <= real_text::kShort) {
     // The score has outgrown the head: from here on it is read as it comes.
-    for (std::size_t i = 0; i < t.length; ++i) t.reading.take(t.head[i]);
+    t.reading.emplace();
+    for (std::size_t i = 0; i < t.length; ++i) t.reading->take(t.head[i]);
     std::size_t room = real_text::kShort - t.length;
     std::memcpy(t.head + t.length, bytes, std::min(room, n));
   }
-  for (std::size_t i = 0; i < n; ++i) t.reading.take(bytes[i]);
+  for (std::size_t i = 0; i < n; ++i) t.reading->take(bytes[i]);
   t.length += n;
 }
 
 std::optional<file_fault_cause> field_judge::real_verdict(real_text& t) {
-  std::string_view head(t.head, std::min(t.length, real_text::kShort));
-  if (t.length == head.size() && head == kInfinity) {
-    *t.value = std::numeric_limits<float>::infinity();
-    return std::nullopt;
-  }
-  if (t.length == head.size() && head == kMinusInfinity) {
-    *t.value = -std::numeric_limits<float>::infinity();
-    return std::nullopt;
-  }
-  if (t.length <= real_text::kShort) {
-    // The short decimals every backup writes, read at once: the value is
-    // the same as the reading's (records/decimal_number.h tells why).
-    const char* end = t.head + t.length;
-    if (read_short_decimal(t.head, end, *t.value) == end) return std::nullopt;
-    for (char c : head) t.reading.take(c);
-  }
-  std::optional<float> value = t.reading.value();
+  if (t.length <= real_text::kShort) return real_value(t.head, t.length, *t.value);
+  std::optional<float> value = t.reading->value();
   if (!value) return file_fault_cause::not_number;
   *t.value = *value;
+  return std::nullopt;
+}
+
+std::optional<file_fault_cause> field_judge::real_value(const char* bytes,
+                                                        std::size_t n,
+                                                        float& value) {
+  std::string_view text(bytes, n);
+  if (text == kInfinity) {
+    value = std::numeric_limits<float>::infinity();
+    return std::nullopt;
+  }
+  if (text == kMinusInfinity) {
+    value = -std::numeric_limits<float>::infinity();
+    return std::nullopt;
+  }
+  // The short decimals every backup writes, read at once: the value is the
+  // same as the reading's (records/decimal_number.h tells why).
+  const char* end = bytes + n;
+  if (read_short_decimal(bytes, end, value) == end) return std::nullopt;
+  real_reading reading;
+  for (char c : text) reading.take(c);
+  std::optional<float> read = reading.value();
+  if (!read) return file_fault_cause::not_number;
+  value = *read;
   return std::nullopt;
 }
 

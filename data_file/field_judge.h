@@ -51,6 +51,14 @@ class field_judge {
   std::size_t length() const;
   std::size_t limit() const;
 
+  // The whole field at once, by the same rules, for a line read at once:
+  // true when it is good, its value stored. False may also mean only that
+  // a UTF-8 number or score is not ASCII; the caller then reads the line
+  // the general way, which names the cause.
+  static bool good_whole(record_field field, file_encoding encoding,
+                         const char* bytes, std::size_t n,
+                         student_record& into);
+
  private:
   // Number and age.
   struct integer_text {
@@ -89,7 +97,7 @@ class field_judge {
     float* value;
     std::size_t length = 0;
     char head[kShort] = {};
-    real_reading reading = {};
+    std::optional<real_reading> reading = std::nullopt;  // once long
   };
 
   void take_gbk(const char* bytes, std::size_t n);
@@ -99,6 +107,10 @@ class field_judge {
   static std::optional<file_fault_cause> integer_verdict(integer_text& t);
   static std::optional<file_fault_cause> text_verdict(const plain_text& t);
   static std::optional<file_fault_cause> real_verdict(real_text& t);
+  // The score rule over a whole text, the short ones read at once.
+  static std::optional<file_fault_cause> real_value(const char* bytes,
+                                                    std::size_t n,
+                                                    float& value);
 
   std::variant<integer_text, plain_text, real_text> text_;
   utf8_to_gbk utf8_;

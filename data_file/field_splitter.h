@@ -116,6 +116,7 @@ class field_splitter {
   // The first separator or quote in [p, end), or end. Every separator and
   // the quote lie below 0x3C, and most bytes of a text above the limit of
   // its own separator.
+ public:
   const char* unquoted_end(const char* p, const char* end) const {
     switch (separator_) {
       case ',':
@@ -131,6 +132,7 @@ class field_splitter {
     }
   }
 
+ private:
   char separator_;
   quoting quoting_ = quoting::none;
 };

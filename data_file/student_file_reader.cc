@@ -12,6 +12,7 @@
 #include "data_file/student_file.h"
 #include "data_file/utf16_decoder.h"
 #include "records/student_record.h"
+#include "util/byte_scan.h"
 #include "util/utf8_to_gbk.h"
 
 namespace records_app {
@@ -164,6 +165,7 @@ class file_lines {
   void broken(bool open);
 
  private:
+  bool whole_line(const char* p, const char* end);
   void end_line();
   void end_header();
   void start_field();
@@ -206,6 +208,11 @@ void file_lines::take(const char* p, const char* end) {
           std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
       if (lf == nullptr) lf = end;
     }
+    if (lf != end && line_ > 1 && !line_has_bytes_ && whole_line(p, lf)) {
+      ++line_;
+      p = lf + 1;
+      continue;
+    }
     const auto* stop = static_cast<const char*>(
         std::memchr(p, '\r', static_cast<std::size_t>(lf - p)));
     if (stop == nullptr) stop = lf;
@@ -223,6 +230,54 @@ void file_lines::take(const char* p, const char* end) {
     end_line();
     p = stop + 1;
   }
+}
+
+// The first separator, quote or CR in [p, end), or end: where a field of
+// a plain line ends, or where the line stops being plain.
+const char* plain_field_end(char separator, const char* p, const char* end) {
+  switch (separator) {
+    case ',':
+      return find_byte_below<',' + 1>(p, end, [](char c) {
+        return c == ',' || c == kQuote || c == '\r';
+      });
+    case '\t':
+      return find_byte_below<kQuote + 1>(p, end, [](char c) {
+        return c == '\t' || c == kQuote || c == '\r';
+      });
+    default:
+      return find_byte_below<';' + 1>(p, end, [separator](char c) {
+        return c == separator || c == kQuote || c == '\r';
+      });
+  }
+}
+
+// Most lines are plain: eight fields, none quoted, every one good, the line
+// ended by LF or CR LF. Such a line, whole in the buffer up to its LF at
+// `lf`, is split at once and each field judged whole by the same rules,
+// into the record appended for it. Anything else gives false with nothing
+// changed, and the line is read the general way, which names what is
+// wrong, or tells a bad line from no memory.
+bool file_lines::whole_line(const char* p, const char* lf) {
+  const char* end = lf != p && lf[-1] == '\r' ? lf - 1 : lf;
+  if (end == p) return false;  // an empty line, only counted
+  student_record* added = into_.append_record();
+  if (added == nullptr) return false;
+  const char separator = splitter_.separator();
+  for (int column = index_ ? -1 : 0; column < kFieldCount; ++column) {
+    const char* stop = plain_field_end(separator, p, end);
+    bool last = column + 1 == kFieldCount;
+    bool ends_right = last ? stop == end : stop != end && *stop == separator;
+    if (!ends_right ||
+        (column >= 0 &&
+         !field_judge::good_whole(static_cast<record_field>(column),
+                                  result_.encoding, p,
+                                  static_cast<std::size_t>(stop - p), *added))) {
+      into_.remove_last();
+      return false;
+    }
+    p = stop + 1;
+  }
+  return true;
 }
 
 void file_lines::finish() {
