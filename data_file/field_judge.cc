@@ -130,55 +130,43 @@ std::size_t field_judge::limit() const {
   return t == nullptr ? 0 : t->text.size() - 1;
 }
 
-namespace {
-
-// A UTF-8 text turned into GBK by the same table; too long or not turned
-// at all, the line is read again the general way. Apart, so that its
-// buffer costs the other fields nothing.
-[[gnu::noinline]] bool good_utf8_text(const char* bytes, std::size_t n,
-                                      std::span<char> text,
-                                      bool (*good_gbk)(const char*, std::size_t,
-                                                       std::span<char>)) {
-  char gbk[64];
-  std::size_t room = std::min(sizeof gbk, text.size() - 1);
-  std::size_t got = utf8_text_to_gbk(bytes, bytes + n, gbk, room);
-  return got <= room && good_gbk(gbk, got, text);
-}
-
-}  // namespace
-
 bool field_judge::good_whole(record_field field, file_encoding encoding,
                              const char* bytes, std::size_t n,
                              student_record& into) {
-  // ASCII is the same in GBK: only other UTF-8 needs turning.
-  bool as_gbk = encoding == file_encoding::gbk ||
-                std::all_of(bytes, bytes + n, [](char c) {
-                  return static_cast<unsigned char>(c) < 0x80;
-                });
+  // A number is ASCII, the same in GBK; any other is read the general way.
+  auto as_gbk = [encoding, bytes, n] {
+    return encoding == file_encoding::gbk ||
+           std::all_of(bytes, bytes + n, [](char c) {
+             return static_cast<unsigned char>(c) < 0x80;
+           });
+  };
   switch (field) {
     case record_field::number:
     case record_field::age: {
-      if (!as_gbk) return false;
+      if (!as_gbk()) return false;
       integer_text t{field == record_field::number ? &into.number : &into.age};
       take_integer(t, bytes, n);
       return !integer_verdict(t);
     }
     case record_field::score:
-      return as_gbk && !real_value(bytes, n, into.score);
+      return as_gbk() && !real_value(bytes, n, into.score);
     case record_field::name:
     case record_field::sex:
     case record_field::birthday:
     case record_field::address:
     case record_field::phone: {
-      auto good_gbk = [](const char* gbk, std::size_t size,
-                         std::span<char> text) {
-        plain_text t{text};
-        take_text(t, gbk, size);
-        return !text_verdict(t);
-      };
+      // The caller's split leaves no zero byte in a whole field.
       std::span<char> text = text_of(into, field);
-      return as_gbk ? good_gbk(bytes, n, text)
-                    : good_utf8_text(bytes, n, text, good_gbk);
+      std::size_t room = text.size() - 1;
+      if (encoding == file_encoding::gbk) {
+        if (text_cause(false, n, text.size())) return false;
+        std::memcpy(text.data(), bytes, n);
+        return true;
+      }
+      // Turned into GBK by the same table, straight into the record; a
+      // text too long or not turned at all is read again the general way.
+      std::size_t got = utf8_text_to_gbk(bytes, bytes + n, text.data(), room);
+      return got <= room && !text_cause(false, got, text.size());
     }
   }
   return false;
@@ -221,9 +209,15 @@ void field_judge::take_text(plain_text& t, const char* bytes, std::size_t n) {
 
 std::optional<file_fault_cause> field_judge::text_verdict(
     const plain_text& t) {
-  if (t.zero_byte) return file_fault_cause::zero_byte;
+  return text_cause(t.zero_byte, t.length, t.text.size());
+}
+
+std::optional<file_fault_cause> field_judge::text_cause(bool zero_byte,
+                                                        std::size_t length,
+                                                        std::size_t size) {
+  if (zero_byte) return file_fault_cause::zero_byte;
   // The record was all zero bytes: a text that fits is terminated.
-  if (t.length >= t.text.size()) return file_fault_cause::too_long;
+  if (length >= size) return file_fault_cause::too_long;
   return std::nullopt;
 }
 

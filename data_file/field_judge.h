@@ -52,9 +52,11 @@ class field_judge {
   std::size_t limit() const;
 
   // The whole field at once, by the same rules, for a line read at once:
-  // true when it is good, its value stored. False may also mean only that
-  // a UTF-8 number or score is not ASCII; the caller then reads the line
-  // the general way, which names the cause.
+  // true when it is good, its value stored into a record that was all zero
+  // bytes. The field holds no zero byte: the caller leaves such a line to
+  // the general way. False may also mean only that a UTF-8 number or score
+  // is not ASCII; the caller then reads the line the general way, which
+  // names the cause.
   static bool good_whole(record_field field, file_encoding encoding,
                          const char* bytes, std::size_t n,
                          student_record& into);
@@ -106,6 +108,9 @@ class field_judge {
   static void take_real(real_text& t, const char* bytes, std::size_t n);
   static std::optional<file_fault_cause> integer_verdict(integer_text& t);
   static std::optional<file_fault_cause> text_verdict(const plain_text& t);
+  static std::optional<file_fault_cause> text_cause(bool zero_byte,
+                                                    std::size_t length,
+                                                    std::size_t size);
   static std::optional<file_fault_cause> real_verdict(real_text& t);
   // The score rule over a whole text, the short ones read at once.
   static std::optional<file_fault_cause> real_value(const char* bytes,

@@ -232,27 +232,27 @@ void file_lines::take(const char* p, const char* end) {
   }
 }
 
-// The first separator, quote or CR in [p, end), or end: where a field of
-// a plain line ends, or where the line stops being plain.
+// The first separator, quote, CR or zero byte in [p, end), or end: where a
+// field of a plain line ends, or where the line stops being plain.
 const char* plain_field_end(char separator, const char* p, const char* end) {
   switch (separator) {
     case ',':
       return find_byte_below<',' + 1>(p, end, [](char c) {
-        return c == ',' || c == kQuote || c == '\r';
+        return c == ',' || c == kQuote || c == '\r' || c == '\0';
       });
     case '\t':
       return find_byte_below<kQuote + 1>(p, end, [](char c) {
-        return c == '\t' || c == kQuote || c == '\r';
+        return c == '\t' || c == kQuote || c == '\r' || c == '\0';
       });
     default:
       return find_byte_below<';' + 1>(p, end, [separator](char c) {
-        return c == separator || c == kQuote || c == '\r';
+        return c == separator || c == kQuote || c == '\r' || c == '\0';
       });
   }
 }
 
-// Most lines are plain: eight fields, none quoted, every one good, the line
-// ended by LF or CR LF. Such a line, whole in the buffer up to its LF at
+// Most lines are plain: eight fields, none quoted, every one good, no zero
+// byte, the line ended by LF or CR LF. Such a line, whole in the buffer up to its LF at
 // `lf`, is split at once and each field judged whole by the same rules,
 // into the record appended for it. Anything else gives false with nothing
 // changed, and the line is read the general way, which names what is
