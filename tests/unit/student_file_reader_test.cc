@@ -651,7 +651,7 @@ const std::vector<std::vector<sheet_text>> kSheet = {
      SHEET_TEXT("-inf")},
 };
 
-// How a spreadsheet may save the sheet.
+// How a spreadsheet or a script may save the sheet.
 struct sheet_form {
   bool utf8 = false;
   bool mark = false;
@@ -660,10 +660,16 @@ struct sheet_form {
   bool blank_rows = false;
   const char* line_end = "\r\n";
   bool last_line_end = true;
+  char separator = ',';
+  int index = 0;   // 1: pandas' index column, empty label; 2: R's, quoted
+  int utf16 = 0;   // 1: UTF-16 little-endian, 2: big-endian, with the mark
 };
 
-std::string quoted(const std::string& text, bool always) {
-  if (!always && text.find_first_of(",\"") == std::string::npos) return text;
+std::string quoted(const std::string& text, bool always, char separator) {
+  if (!always && text.find_first_of(std::string{separator, '"'}) ==
+                     std::string::npos) {
+    return text;
+  }
   std::string out = "\"";
   for (char c : text) {
     if (c == '"') out += '"';
@@ -672,48 +678,91 @@ std::string quoted(const std::string& text, bool always) {
   return out + "\"";
 }
 
+// UTF-8 as UTF-16 after the byte-order mark, surrogate pairs past U+FFFF.
+std::string utf16_of(const std::string& utf8, bool big_endian) {
+  std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  auto unit = [&out, big_endian](std::uint32_t u) {
+    char high = static_cast<char>(u >> 8);
+    char low = static_cast<char>(u & 0xFF);
+    out += big_endian ? high : low;
+    out += big_endian ? low : high;
+  };
+  for (std::size_t i = 0; i < utf8.size();) {
+    auto lead = static_cast<unsigned char>(utf8[i]);
+    std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    std::uint32_t cp = n == 1   ? lead
+                       : n == 2 ? lead & 0x1Fu
+                       : n == 3 ? lead & 0x0Fu
+                                : lead & 0x07u;
+    for (std::size_t k = 1; k < n; ++k) {
+      cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+    }
+    if (cp >= 0x10000) {
+      unit(0xD800 + ((cp - 0x10000) >> 10));
+      unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      unit(cp);
+    }
+    i += n;
+  }
+  return out;
+}
+
 std::string sheet_file(const sheet_form& form) {
   std::vector<std::string> labels(kFieldLabels.begin(), kFieldLabels.end());
   if (form.utf8) labels = kUtf8Labels;
+  const char sep = form.separator;
+  std::size_t row = 0;
   auto line = [&](const std::vector<std::string>& fields) {
     std::string out;
+    if (form.index == 1) out += row == 0 ? "" : std::to_string(row - 1);
+    if (form.index == 2) {
+      out += '"';
+      if (row != 0) out += std::to_string(row);
+      out += '"';
+    }
+    ++row;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (i > 0) out += ',';
-      out += quoted(fields[i], form.quote_all);
+      if (i > 0 || form.index != 0) out += sep;
+      out += quoted(fields[i], form.quote_all, sep);
     }
     for (int i = 0; i < form.trailing; ++i) {
-      out += form.quote_all ? ",\"\"" : ",";
+      out += form.quote_all ? std::string{sep, '"', '"'} : std::string{sep};
     }
     return out;
   };
   std::vector<std::string> lines = {line(labels)};
   const std::vector<std::string> blank(8, "");
-  for (const auto& row : kSheet) {
+  for (const auto& r : kSheet) {
     if (form.blank_rows) lines.push_back(line(blank));
     std::vector<std::string> fields;
-    for (const sheet_text& t : row)
-      fields.push_back(form.utf8 ? t.utf8 : t.gbk);
+    for (const sheet_text& t : r) fields.push_back(form.utf8 ? t.utf8 : t.gbk);
     lines.push_back(line(fields));
   }
   if (form.blank_rows) {
     lines.push_back(line(blank));
-    lines.push_back("");
+    if (form.index == 0) lines.push_back("");
     lines.push_back(line(blank));
   }
-  std::string file = form.mark ? kMark : "";
+  std::string file;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     file += lines[i];
     if (i + 1 < lines.size() || form.last_line_end) file += form.line_end;
   }
-  return file;
+  if (form.utf16 != 0) return utf16_of(file, form.utf16 == 2);
+  return form.mark ? kMark + file : file;
+}
+
+file_encoding encoding_of(const sheet_form& form) {
+  if (form.utf16 != 0) return file_encoding::utf16;
+  return form.utf8 ? file_encoding::utf8 : file_encoding::gbk;
 }
 
 // Whatever way the sheet is saved, the same records come back as from its
 // GBK form without quotes.
 TEST(StudentFileReader, EveryWayOfSavingASheetGivesTheSameRecords) {
   read_result plain = read(sheet_file({}));
-  ASSERT_EQ(plain.state, file_read_state::read)
-      << describe(plain);
+  ASSERT_EQ(plain.state, file_read_state::read) << describe(plain);
   ASSERT_EQ(plain.records.size(), kSheet.size());
   EXPECT_EQ(plain.encoding, file_encoding::gbk);
   EXPECT_STREQ(plain.records[1].name, "欧阳,\"小明\"");
@@ -736,12 +785,111 @@ TEST(StudentFileReader, EveryWayOfSavingASheetGivesTheSameRecords) {
       }
     }
   }
+  // The decoder, the separator, the line end and the index column, each
+  // with the others.
+  for (int encoding = 0; encoding < 4; ++encoding) {
+    for (char separator : {',', '\t', ';'}) {
+      for (const char* line_end : {"\r\n", "\n", "\r", "\r\r\n"}) {
+        for (int index : {0, 1, 2}) {
+          for (bool blank_rows : {false, true}) {
+            sheet_form form;
+            form.utf8 = encoding != 0;
+            form.mark = encoding == 1;
+            form.utf16 = encoding >= 2 ? encoding - 1 : 0;
+            form.separator = separator;
+            form.line_end = line_end;
+            form.index = index;
+            form.blank_rows = blank_rows;
+            form.quote_all = blank_rows && index == 2;
+            form.trailing = separator == ';' ? 1 : 0;
+            forms.push_back(form);
+          }
+        }
+      }
+    }
+  }
   for (const sheet_form& form : forms) {
     std::string file = sheet_file(form);
     read_result r = read(file);
     EXPECT_TRUE(same_result(r, plain))
         << ::testing::PrintToString(file) << describe(r);
-    EXPECT_EQ(r.encoding, form.utf8 ? file_encoding::utf8 : file_encoding::gbk);
+    EXPECT_EQ(r.encoding, encoding_of(form));
+  }
+}
+
+// The rules that tell the forms apart, and the faults each of them brings:
+// the line, the field and the cause as in any file.
+TEST(StudentFileReader, NamesWhatIsWrongInEachForm) {
+  const std::string tab_header = "学号\t姓名\t年龄\t性别\t出生年月\t住址\t电话号码\t成绩";
+  const std::string tab_line = "1\tLi\t20\tM\t2000-01-01\tRoad\t123\t88.5";
+  const std::string h = kHeader + "\r\n";
+  const std::string u = kUtf8Header + "\r\n";
+  auto utf16 = [](const std::string& text) { return utf16_of(text, false); };
+  // A UTF-16 file with `units` (little-endian bytes) in line 2's name.
+  auto utf16_name = [](const std::string& units) {
+    std::string head = utf16_of(bytes_of(u8"学号,姓名,年龄,性别,出生年月,"
+                                         u8"住址,电话号码,成绩\r\n1,L"),
+                                false);
+    std::string tail = utf16_of(",20,M,b,a,p,1\r\n", false).substr(2);
+    return head + units + tail;
+  };
+  struct {
+    std::string bytes;
+    const char* fault;
+  } cases[] = {
+      // The separator is line 1's, one for the whole file; the other two
+      // are bytes of a field.
+      {tab_header + "\r\n" + tab_line + "\r\n", "no fault"},
+      {tab_header + "\r\n" + kLine + "\r\n", "2项数 项1"},
+      {h + tab_line + "\r\n", "2项数 项1"},
+      {h + with_field(1, "a;b\tc") + "\r\n", "no fault"},
+      {"学号;姓名;年龄;性别;出生年月;住址;电话号码;成绩\r\n"
+       "1;\"L;i\";20;M;b,c;a;p;1,5\r\n",
+       "2成绩 数字"},  // a decimal comma is not the console's grammar
+      // Line ends: LF, CR LF, or a CR that no LF follows.
+      {h + kLine + "\r" + kLine + "\n" + kLine + "\r\n" + kLine, "no fault"},
+      {h + kLine + "\r\r\n" + with_field(0, "x") + "\r\r\n", "4学号 整数"},
+      {kHeader + "\r" + kLine + "\rx", "3项数 项1"},
+      // A quote still open where the line ends, and every other break.
+      {h + "1,\"Li\r\n\",20,M,b,a,p,1\r\n", "2姓名 未结束"},
+      {h + "1,\"Li\r\",20,M,b,a,p,1\r\n", "2姓名 未结束"},
+      {h + "1,\"Li\"\"\r\n", "2姓名 未结束"},
+      {h + "\"1\r\n", "2学号 未结束"},
+      {h + "x,\"Li\r\n", "2学号 整数"},  // the first wrong field first
+      {h + "1,\"Li\"x,20,M,b,a,p,1\r\n", "2姓名 引号"},
+      // The index column: left out, never read; only its quoting counts,
+      // as the number's.
+      {"," + h + "x," + kLine + "\r\n", "no fault"},
+      {"\"\"," + h + "\"7\"," + kLine + "\r\n", "no fault"},
+      {"," + h + kLine + "\r\n", "2项数 项7"},
+      {"," + h + "1,2," + kLine + "\r\n", "2项数 项9"},
+      {"," + h + "\"1," + kLine + "\r\n", "2学号 未结束"},
+      {"," + h + "1\"," + kLine + "\r\n", "2学号 引号"},
+      {"," + h + "\"1\"x," + kLine + "\r\n", "2学号 引号"},
+      {"," + h + "9,,,,,,,,\r\n9\r\n\r\n", "no fault"},  // blank rows
+      {"," + h + "9,x," + kLine.substr(2) + "\r\n", "2学号 整数"},
+      {",," + h, "1表头 头"},
+      {"x," + h, "1表头 头"},
+      {"\" \"," + h, "1表头 头"},
+      // UTF-16: the mark decides, and only the mark.
+      {utf16(u + kLine), "no fault"},
+      {utf16_of(u + kLine, true), "no fault"},
+      {utf16(u + kLine).substr(2), "1表头 头"},
+      {"\xFF\xFE" + h, "1表头 头"},  // GBK after the mark
+      {utf16(u + kLine) + "x", "2成绩 UTF16"},  // an odd byte at the end
+      {utf16(u + kLine + ",") + "x", "2项数 项9"},
+      {utf16_name(std::string("\x00\xD8", 2)), "2姓名 UTF16"},
+      {utf16_name(std::string("\x00\xDC", 2)), "2姓名 UTF16"},
+      {utf16_name(std::string("\x00\xDC\x00\xD8", 4)), "2姓名 UTF16"},
+      {utf16_name(std::string("\x3D\xD8\x00\xDE", 4)), "2姓名 GBK"},
+      {utf16_name(std::string("\x3D\xD8", 2)) + "x", "2姓名 UTF16"},
+      {utf16_name(std::string("\x00\x00", 2)), "2姓名 零"},
+      {utf16(u + "1,\"Li\r\n\",20,M,b,a,p,1\r\n"), "2姓名 未结束"},
+      {utf16(u + with_field(1, std::string(52, 'n'))), "2姓名 长51/52"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(named(read(c.bytes)), c.fault)
+        << ::testing::PrintToString(c.bytes);
   }
 }
 
