@@ -1,11 +1,14 @@
 #include "data_file/field_judge.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 #include "data_file/student_file.h"
+#include "util/short_copy.h"
 
 namespace records_app {
 
@@ -130,61 +133,86 @@ std::size_t field_judge::limit() const {
   return t == nullptr ? 0 : t->text.size() - 1;
 }
 
-bool field_judge::good_whole(record_field field, file_encoding encoding,
-                             const char* bytes, std::size_t n,
-                             student_record& into) {
-  // A number is ASCII, the same in GBK; any other is read the general way.
-  auto as_gbk = [encoding, bytes, n] {
-    return encoding == file_encoding::gbk ||
-           std::all_of(bytes, bytes + n, [](char c) {
-             return static_cast<unsigned char>(c) < 0x80;
-           });
-  };
-  switch (field) {
-    case record_field::number:
-    case record_field::age: {
-      if (!as_gbk()) return false;
-      integer_text t{field == record_field::number ? &into.number : &into.age};
-      take_integer(t, bytes, n);
-      return !integer_verdict(t);
-    }
-    case record_field::score:
-      return as_gbk() && !real_value(bytes, n, into.score);
-    case record_field::name:
-    case record_field::sex:
-    case record_field::birthday:
-    case record_field::address:
-    case record_field::phone: {
-      // The caller's split leaves no zero byte in a whole field.
-      std::span<char> text = text_of(into, field);
-      std::size_t room = text.size() - 1;
-      if (encoding == file_encoding::gbk) {
-        if (text_cause(false, n, text.size())) return false;
-        std::memcpy(text.data(), bytes, n);
-        return true;
-      }
-      // Turned into GBK by the same table, straight into the record; a
-      // text too long or not turned at all is read again the general way.
-      std::size_t got = utf8_text_to_gbk(bytes, bytes + n, text.data(), room);
-      return got <= room && !text_cause(false, got, text.size());
+namespace {
+
+// A UTF-8 text turned into GBK by the same table, straight into the
+// record: false when it is too long or not turned at all. Apart, so that
+// the GBK file's fields pay nothing for it.
+[[gnu::noinline]] bool utf8_text_fits(std::string_view utf8,
+                                      std::span<char> text) {
+  std::size_t room = text.size() - 1;
+  return utf8_text_to_gbk(utf8.data(), utf8.data() + utf8.size(), text.data(),
+                          room) <= room;
+}
+
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x80;
+  });
+}
+
+}  // namespace
+
+template <file_encoding Encoding, int Column>
+bool field_judge::good_field(const whole_fields& fields, student_record& into) {
+  constexpr auto field = static_cast<record_field>(Column);
+  std::string_view f(fields.at[Column], fields.size[Column]);
+  if constexpr (field == record_field::number || field == record_field::age) {
+    // A number is ASCII, the same in GBK; any other is left to the general
+    // reading.
+    if (Encoding != file_encoding::gbk && !is_ascii(f)) return false;
+    integer_text t{field == record_field::number ? &into.number : &into.age};
+    take_integer(t, f.data(), f.size());
+    return !integer_verdict(t);
+  } else if constexpr (field == record_field::score) {
+    if (Encoding != file_encoding::gbk && !is_ascii(f)) return false;
+    return !real_value(f.data(), f.size(), into.score);
+  } else {
+    // The caller's split leaves no zero byte in a whole field. The record
+    // was all zero bytes: a text that fits is terminated.
+    std::span<char> text = text_of(into, field);
+    if constexpr (Encoding == file_encoding::gbk) {
+      if (text_cause(false, f.size(), text.size())) return false;
+      copy_short(text.data(), f.data(), f.size());
+      return true;
+    } else {
+      return utf8_text_fits(f, text);
     }
   }
-  return false;
+}
+
+template <file_encoding Encoding, int... Columns>
+bool field_judge::good_fields_as(const whole_fields& fields,
+                                 student_record& into,
+                                 std::integer_sequence<int, Columns...>) {
+  return (good_field<Encoding, Columns>(fields, into) && ...);
+}
+
+bool field_judge::good_fields(const whole_fields& fields,
+                              file_encoding encoding, student_record& into) {
+  constexpr auto columns = std::make_integer_sequence<int, kFieldCount>();
+  return encoding == file_encoding::gbk
+             ? good_fields_as<file_encoding::gbk>(fields, into, columns)
+             : good_fields_as<file_encoding::utf8>(fields, into, columns);
 }
 
 void field_judge::take_integer(integer_text& t, const char* bytes,
                                std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i, ++t.length) {
+  std::size_t i = 0;
+  if (t.length == 0 && n > 0 && (bytes[0] == '+' || bytes[0] == '-')) {
+    t.negative = bytes[0] == '-';
+    i = 1;
+  }
+  for (; i < n; ++i) {
     char c = bytes[i];
-    if (t.length == 0 && (c == '+' || c == '-')) {
-      t.negative = c == '-';
-    } else if (is_digit(c)) {
+    if (is_digit(c)) {
       t.any_digit = true;
       t.magnitude = std::min(kMagnitudeCap, t.magnitude * 10 + (c - '0'));
     } else {
       t.bad = true;
     }
   }
+  t.length += n;
 }
 
 std::optional<file_fault_cause> field_judge::integer_verdict(integer_text& t) {
@@ -249,6 +277,10 @@ std::optional<file_fault_cause> field_judge::real_verdict(real_text& t) {
 std::optional<file_fault_cause> field_judge::real_value(const char* bytes,
                                                         std::size_t n,
                                                         float& value) {
+  // The short decimals every backup writes, read at once: the value is the
+  // same as the reading's (records/decimal_number.h tells why).
+  const char* end = bytes + n;
+  if (read_short_decimal(bytes, end, value) == end) return std::nullopt;
   std::string_view text(bytes, n);
   if (text == kInfinity) {
     value = std::numeric_limits<float>::infinity();
@@ -258,10 +290,6 @@ std::optional<file_fault_cause> field_judge::real_value(const char* bytes,
     value = -std::numeric_limits<float>::infinity();
     return std::nullopt;
   }
-  // The short decimals every backup writes, read at once: the value is the
-  // same as the reading's (records/decimal_number.h tells why).
-  const char* end = bytes + n;
-  if (read_short_decimal(bytes, end, value) == end) return std::nullopt;
   real_reading reading;
   for (char c : text) reading.take(c);
   std::optional<float> read = reading.value();

@@ -15,10 +15,13 @@
 #ifndef RECORDS_APP_DATA_FILE_FIELD_JUDGE_H_
 #define RECORDS_APP_DATA_FILE_FIELD_JUDGE_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
+#include <utility>
 #include <variant>
 
 #include "data_file/file_encoding.h"
@@ -51,15 +54,19 @@ class field_judge {
   std::size_t length() const;
   std::size_t limit() const;
 
-  // The whole field at once, by the same rules, for a line read at once:
-  // true when it is good, its value stored into a record that was all zero
-  // bytes. The field holds no zero byte: the caller leaves such a line to
-  // the general way. False may also mean only that a UTF-8 number or score
-  // is not ASCII; the caller then reads the line the general way, which
-  // names the cause.
-  static bool good_whole(record_field field, file_encoding encoding,
-                         const char* bytes, std::size_t n,
-                         student_record& into);
+  // A plain line's eight fields at once, by the same rules, for a line
+  // read whole: true when every one is good, the values stored into a
+  // record that was all zero bytes. The fields hold no zero byte: the
+  // caller leaves such a line to the general reading. False may also mean
+  // only that a UTF-8 number or score is not ASCII; the caller then reads
+  // the line the general way, which names the cause.
+  struct whole_fields {
+    // Left unset until split, as there is one a line.
+    const char* at[kFieldCount];
+    std::size_t size[kFieldCount];
+  };
+  static bool good_fields(const whole_fields& fields, file_encoding encoding,
+                          student_record& into);
 
  private:
   // Number and age.
@@ -101,6 +108,12 @@ class field_judge {
     char head[kShort] = {};
     std::optional<real_reading> reading = std::nullopt;  // once long
   };
+
+  template <file_encoding Encoding, int Column>
+  static bool good_field(const whole_fields& fields, student_record& into);
+  template <file_encoding Encoding, int... Columns>
+  static bool good_fields_as(const whole_fields& fields, student_record& into,
+                             std::integer_sequence<int, Columns...>);
 
   void take_gbk(const char* bytes, std::size_t n);
   static void take_integer(integer_text& t, const char* bytes, std::size_t n);

@@ -260,22 +260,23 @@ const char* plain_field_end(char separator, const char* p, const char* end) {
 bool file_lines::whole_line(const char* p, const char* lf) {
   const char* end = lf != p && lf[-1] == '\r' ? lf - 1 : lf;
   if (end == p) return false;  // an empty line, only counted
-  student_record* added = into_.append_record();
-  if (added == nullptr) return false;
   const char separator = splitter_.separator();
+  field_judge::whole_fields fields;
   for (int column = index_ ? -1 : 0; column < kFieldCount; ++column) {
     const char* stop = plain_field_end(separator, p, end);
     bool last = column + 1 == kFieldCount;
-    bool ends_right = last ? stop == end : stop != end && *stop == separator;
-    if (!ends_right ||
-        (column >= 0 &&
-         !field_judge::good_whole(static_cast<record_field>(column),
-                                  result_.encoding, p,
-                                  static_cast<std::size_t>(stop - p), *added))) {
-      into_.remove_last();
-      return false;
+    if (last ? stop != end : stop == end || *stop != separator) return false;
+    if (column >= 0) {
+      fields.at[column] = p;
+      fields.size[column] = static_cast<std::size_t>(stop - p);
     }
     p = stop + 1;
+  }
+  student_record* added = into_.append_record();
+  if (added == nullptr) return false;
+  if (!field_judge::good_fields(fields, result_.encoding, *added)) {
+    into_.remove_last();
+    return false;
   }
   return true;
 }
