@@ -235,8 +235,7 @@ void field_judge::take_text(plain_text& t, const char* bytes, std::size_t n) {
   t.length += n;
 }
 
-std::optional<file_fault_cause> field_judge::text_verdict(
-    const plain_text& t) {
+std::optional<file_fault_cause> field_judge::text_verdict(const plain_text& t) {
   return text_cause(t.zero_byte, t.length, t.text.size());
 }
 
@@ -267,7 +266,8 @@ void field_judge::take_real(real_text& t, const char* bytes, std::size_t n) {
 }
 
 std::optional<file_fault_cause> field_judge::real_verdict(real_text& t) {
-  if (t.length <= real_text::kShort) return real_value(t.head, t.length, *t.value);
+  if (t.length <= real_text::kShort)
+    return real_value(t.head, t.length, *t.value);
   std::optional<float> value = t.reading->value();
   if (!value) return file_fault_cause::not_number;
   *t.value = *value;

@@ -40,8 +40,7 @@ std::span<char> text_of(student_record& r, record_field field);
 class field_judge {
  public:
   // Field `field` of a line read into `into`, from a file in `encoding`.
-  field_judge(record_field field, file_encoding encoding,
-              student_record& into);
+  field_judge(record_field field, file_encoding encoding, student_record& into);
 
   // The next bytes of the field, unquoted.
   void take(const char* bytes, std::size_t n);

@@ -43,7 +43,8 @@ class field_splitter {
           [[fallthrough]];
         case quoting::unquoted: {
           const char* stop = unquoted_end(p, end);
-          if (stop != p) sink.field_bytes(p, static_cast<std::size_t>(stop - p));
+          if (stop != p)
+            sink.field_bytes(p, static_cast<std::size_t>(stop - p));
           p = stop;
           if (p == end) return;
           if (*p == kQuote) {
@@ -58,7 +59,8 @@ class field_splitter {
           const auto* stop = static_cast<const char*>(
               std::memchr(p, kQuote, static_cast<std::size_t>(end - p)));
           if (stop == nullptr) stop = end;
-          if (stop != p) sink.field_bytes(p, static_cast<std::size_t>(stop - p));
+          if (stop != p)
+            sink.field_bytes(p, static_cast<std::size_t>(stop - p));
           p = stop;
           if (p == end) return;
           quoting_ = quoting::after_quote;
@@ -126,9 +128,8 @@ class field_splitter {
         return find_byte_below<kQuote + 1>(
             p, end, [](char c) { return c == '\t' || c == kQuote; });
       default:
-        return find_byte_below<';' + 1>(p, end, [this](char c) {
-          return c == separator_ || c == kQuote;
-        });
+        return find_byte_below<';' + 1>(
+            p, end, [this](char c) { return c == separator_ || c == kQuote; });
     }
   }
 

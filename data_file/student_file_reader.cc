@@ -143,10 +143,10 @@ class file_lines {
 
   void set_mark(byte_order_mark mark) {
     bool gbk = mark == byte_order_mark::none;
-    file_encoding other = mark == byte_order_mark::none ||
-                                  mark == byte_order_mark::utf8
-                              ? file_encoding::utf8
-                              : file_encoding::utf16;
+    file_encoding other =
+        mark == byte_order_mark::none || mark == byte_order_mark::utf8
+            ? file_encoding::utf8
+            : file_encoding::utf16;
     for (header_match& h : header_) h.allow(gbk, other);
   }
 
@@ -252,10 +252,10 @@ const char* plain_field_end(char separator, const char* p, const char* end) {
 }
 
 // Most lines are plain: eight fields, none quoted, every one good, no zero
-// byte, the line ended by LF or CR LF. Such a line, whole in the buffer up to its LF at
-// `lf`, is split at once and each field judged whole by the same rules,
-// into the record appended for it. Anything else gives false with nothing
-// changed, and the line is read the general way, which names what is
+// byte, the line ended by LF or CR LF. Such a line, whole in the buffer up to
+// its LF at `lf`, is split at once and each field judged whole by the same
+// rules, into the record appended for it. Anything else gives false with
+// nothing changed, and the line is read the general way, which names what is
 // wrong, or tells a bad line from no memory.
 bool file_lines::whole_line(const char* p, const char* lf) {
   const char* end = lf != p && lf[-1] == '\r' ? lf - 1 : lf;
@@ -353,8 +353,7 @@ void file_lines::start_field() {
   now_.field_filled = false;
   int c = column();
   if (c >= 0 && c < kFieldCount && now_.first_wrong == kFieldCount) {
-    judge_.emplace(static_cast<record_field>(c), result_.encoding,
-                   now_.record);
+    judge_.emplace(static_cast<record_field>(c), result_.encoding, now_.record);
   } else {
     judge_.reset();
   }
@@ -367,7 +366,8 @@ void file_lines::field_bytes(const char* p, std::size_t n) {
 
 void file_lines::end_field() {
   int c = column();
-  if (now_.field_filled && c >= 0) now_.filled = static_cast<std::size_t>(c) + 1;
+  if (now_.field_filled && c >= 0)
+    now_.filled = static_cast<std::size_t>(c) + 1;
   if (judge_) {
     if (std::optional<file_fault_cause> cause = judge_->verdict()) {
       now_.first_wrong = c;

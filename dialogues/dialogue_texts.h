@@ -171,8 +171,8 @@ inline constexpr auto kHeaderCauseBytes = [] {
   out[at] = '\n';
   return out;
 }();
-inline constexpr auto kFaultCauses = std::to_array<
-    std::array<std::string_view, 3>>({
+inline constexpr auto kFaultCauses =
+    std::to_array<std::array<std::string_view, 3>>({
         {std::string_view(kHeaderCauseBytes.data(), kHeaderCauseBytes.size())},
         {"应为8项,该行有", "项.\n"},
         {"引号有误.\n"},

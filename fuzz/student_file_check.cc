@@ -95,7 +95,8 @@ class pieces_source : public byte_source {
   pieces_source(std::string_view bytes, const std::vector<std::size_t>& sizes)
       : bytes_(bytes), sizes_(sizes) {}
   std::ptrdiff_t read_some(char* buffer, std::size_t size) override {
-    std::size_t n = sizes_.empty() ? bytes_.size() : sizes_[k_++ % sizes_.size()];
+    std::size_t n =
+        sizes_.empty() ? bytes_.size() : sizes_[k_++ % sizes_.size()];
     n = std::min({n, size, bytes_.size()});
     std::memcpy(buffer, bytes_.data(), n);
     bytes_.remove_prefix(n);
@@ -246,10 +247,9 @@ bool agrees(const read_result& r, const file_verdict& verdict) {
     return r.state == file_read_state::read &&
            r.digest == digest_of(verdict.records);
   }
-  return r.state == file_read_state::fault &&
-         r.fault.line == verdict.line && what_of(r.fault) == verdict.what &&
-         why_of(r.fault) == verdict.why && r.fault.count == verdict.count &&
-         r.fault.limit == verdict.limit;
+  return r.state == file_read_state::fault && r.fault.line == verdict.line &&
+         what_of(r.fault) == verdict.what && why_of(r.fault) == verdict.why &&
+         r.fault.count == verdict.count && r.fault.limit == verdict.limit;
 }
 
 // The file our backup writes for a good file's records, rewritten as a

@@ -527,10 +527,10 @@ std::optional<std::string> file_of(const std::vector<model_record>& records,
       auto result = std::to_chars(digits, digits + sizeof digits, r.score);
       score.assign(digits, result.ptr);
     }
-    gbk += line({std::to_string(r.number), text(r.name), std::to_string(r.age),
-                 text(r.sex), text(r.birthday), text(r.address), text(r.phone),
-                 score},
-                n++);
+    gbk += line(
+        {std::to_string(r.number), text(r.name), std::to_string(r.age),
+         text(r.sex), text(r.birthday), text(r.address), text(r.phone), score},
+        n++);
   }
   if (form.encoding == "gbk") return gbk;
   std::optional<std::string> utf8 = gbk_to_utf8(gbk);

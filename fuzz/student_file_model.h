@@ -34,9 +34,9 @@ struct file_verdict {
 
 // The causes, in the order of the reader's file_fault_cause.
 inline constexpr const char* kWhys[] = {
-    "header",      "count",        "quoting",   "not utf-8",  "not in gbk",
-    "not integer", "out of range", "zero byte", "too long",   "not number",
-    "open quote",  "not utf-16",
+    "header",     "count",       "quoting",      "not utf-8",
+    "not in gbk", "not integer", "out of range", "zero byte",
+    "too long",   "not number",  "open quote",   "not utf-16",
 };
 
 file_verdict judge_file(std::string_view bytes);

@@ -34,7 +34,7 @@ const std::string kUtf8Header =
     bytes_of(u8"学号,姓名,年龄,性别,出生年月,住址,电话号码,成绩");
 const std::string kMark = "\xEF\xBB\xBF";
 const std::vector<std::string> kUtf8Labels = {
-    bytes_of(u8"学号"),     bytes_of(u8"姓名"), bytes_of(u8"年龄"),
+    bytes_of(u8"学号"),     bytes_of(u8"姓名"),     bytes_of(u8"年龄"),
     bytes_of(u8"性别"),     bytes_of(u8"出生年月"), bytes_of(u8"住址"),
     bytes_of(u8"电话号码"), bytes_of(u8"成绩")};
 
@@ -104,12 +104,11 @@ read_result read(const std::string& bytes) {
   read_result whole = read_in_pieces(bytes, bytes.size() + 1);
   for (std::size_t piece = 1; piece <= 9; ++piece) {
     read_result r = read_in_pieces(bytes, piece);
-    bool agree = r.state == whole.state &&
-                 r.records.size() == whole.records.size() &&
-                 (r.state != file_read_state::fault ||
-                  same_fault(r.fault, whole.fault)) &&
-                 (r.state != file_read_state::read ||
-                  r.encoding == whole.encoding);
+    bool agree =
+        r.state == whole.state && r.records.size() == whole.records.size() &&
+        (r.state != file_read_state::fault ||
+         same_fault(r.fault, whole.fault)) &&
+        (r.state != file_read_state::read || r.encoding == whole.encoding);
     for (std::size_t i = 0; agree && i < r.records.size(); ++i) {
       agree = same(r.records[i], whole.records[i]);
     }
@@ -125,9 +124,9 @@ read_result read(const std::string& bytes) {
 std::string named(const read_result& r) {
   static const char* const kLabels[] = {"学号",     "姓名", "年龄",     "性别",
                                         "出生年月", "住址", "电话号码", "成绩"};
-  static const char* const kCauses[] = {
-      "头", "项", "引号", "UTF8", "GBK",    "整数",
-      "范围", "零", "长",   "数字", "未结束", "UTF16"};
+  static const char* const kCauses[] = {"头",  "项",   "引号",   "UTF8",
+                                        "GBK", "整数", "范围",   "零",
+                                        "长",  "数字", "未结束", "UTF16"};
   static_assert(std::size(kCauses) == kFaultCauseCount);
   if (r.state != file_read_state::fault) return "no fault";
   std::string what = r.fault.kind == file_fault_kind::header ? "表头"
@@ -482,8 +481,7 @@ std::string quoted_fields(const std::string& line) {
 
 bool same_result(const read_result& a, const read_result& b) {
   if (a.state != b.state || a.records.size() != b.records.size()) return false;
-  if (a.state == file_read_state::fault &&
-      !same_fault(a.fault, b.fault)) {
+  if (a.state == file_read_state::fault && !same_fault(a.fault, b.fault)) {
     return false;
   }
   for (std::size_t i = 0; i < a.records.size(); ++i) {
@@ -661,13 +659,13 @@ struct sheet_form {
   const char* line_end = "\r\n";
   bool last_line_end = true;
   char separator = ',';
-  int index = 0;   // 1: pandas' index column, empty label; 2: R's, quoted
-  int utf16 = 0;   // 1: UTF-16 little-endian, 2: big-endian, with the mark
+  int index = 0;  // 1: pandas' index column, empty label; 2: R's, quoted
+  int utf16 = 0;  // 1: UTF-16 little-endian, 2: big-endian, with the mark
 };
 
 std::string quoted(const std::string& text, bool always, char separator) {
-  if (!always && text.find_first_of(std::string{separator, '"'}) ==
-                     std::string::npos) {
+  if (!always &&
+      text.find_first_of(std::string{separator, '"'}) == std::string::npos) {
     return text;
   }
   std::string out = "\"";
@@ -820,7 +818,8 @@ TEST(StudentFileReader, EveryWayOfSavingASheetGivesTheSameRecords) {
 // The rules that tell the forms apart, and the faults each of them brings:
 // the line, the field and the cause as in any file.
 TEST(StudentFileReader, NamesWhatIsWrongInEachForm) {
-  const std::string tab_header = "学号\t姓名\t年龄\t性别\t出生年月\t住址\t电话号码\t成绩";
+  const std::string tab_header =
+      "学号\t姓名\t年龄\t性别\t出生年月\t住址\t电话号码\t成绩";
   const std::string tab_line = "1\tLi\t20\tM\t2000-01-01\tRoad\t123\t88.5";
   const std::string h = kHeader + "\r\n";
   const std::string u = kUtf8Header + "\r\n";
@@ -875,7 +874,7 @@ TEST(StudentFileReader, NamesWhatIsWrongInEachForm) {
       {utf16(u + kLine), "no fault"},
       {utf16_of(u + kLine, true), "no fault"},
       {utf16(u + kLine).substr(2), "1表头 头"},
-      {"\xFF\xFE" + h, "1表头 头"},  // GBK after the mark
+      {"\xFF\xFE" + h, "1表头 头"},             // GBK after the mark
       {utf16(u + kLine) + "x", "2成绩 UTF16"},  // an odd byte at the end
       {utf16(u + kLine + ",") + "x", "2项数 项9"},
       {utf16_name(std::string("\x00\xD8", 2)), "2姓名 UTF16"},
