@@ -84,28 +84,31 @@ class header_match {
   bool index() const { return index_; }
 
   void field_bytes(const char* p, std::size_t n) {
-    if (length_ + n <= sizeof kept_) std::memcpy(kept_ + length_, p, n);
-    length_ += n;
+    if (field_.length + n <= sizeof field_.kept) {
+      std::memcpy(field_.kept + field_.length, p, n);
+    }
+    field_.length += n;
   }
 
   void end_field() {
-    if (fields_ == 0 && length_ == 0) {
+    const std::size_t length = field_.length;
+    if (fields_ == 0 && length == 0) {
       index_ = true;
     } else {
       std::size_t column = fields_ - (index_ ? 1 : 0);
-      bool kept = length_ <= sizeof kept_;
-      std::string_view text(kept_, kept ? length_ : 0);
+      bool kept = length <= sizeof field_.kept;
+      std::string_view text(field_.kept, kept ? length : 0);
       if (column < kFieldLabels.size()) {
         std::string_view label = kFieldLabels[column];
         as_gbk_ = as_gbk_ && kept && is_label(text, label, file_encoding::gbk);
         as_other_ = as_other_ && kept && is_label(text, label, other_);
-      } else if (length_ != 0) {
+      } else if (length != 0) {
         as_gbk_ = false;
         as_other_ = false;
       }
     }
     ++fields_;
-    length_ = 0;
+    field_ = header_field();
   }
 
   void broken(bool) {
@@ -116,8 +119,11 @@ class header_match {
  private:
   field_splitter splitter_;
   std::size_t fields_ = 0;
-  std::size_t length_ = 0;
-  char kept_[16] = {};  // more than any label takes in any encoding
+  struct header_field {
+    std::size_t length = 0;
+    char kept[16] = {};  // more than any label takes in any encoding
+  };
+  header_field field_;
   file_encoding other_ = file_encoding::utf8;
   bool as_gbk_ = true;
   bool as_other_ = true;
@@ -133,8 +139,14 @@ struct line_state {
   file_fault_cause wrong_cause = file_fault_cause::header;
   std::size_t wrong_length = 0;
   std::size_t wrong_limit = 0;
-  bool field_filled = false;  // the field has a byte once unquoted
+  bool has_bytes = false;  // an empty line is only counted
   student_record record;
+};
+
+// The field of that line being split.
+struct field_state {
+  bool filled = false;               // it has a byte once unquoted
+  std::optional<field_judge> judge;  // for a column of the record
 };
 
 class file_lines {
@@ -180,7 +192,6 @@ class file_lines {
   record_list& into_;
   file_reading result_;
   std::size_t line_ = 1;
-  bool line_has_bytes_ = false;
   bool skip_lf_ = false;  // a CR ended the line: an LF right after is its
   std::array<header_match, 3> header_ = {header_match(kFieldSeparators[0]),
                                          header_match(kFieldSeparators[1]),
@@ -188,7 +199,7 @@ class file_lines {
   field_splitter splitter_{kFieldSeparator};
   bool index_ = false;
   line_state now_;
-  std::optional<field_judge> judge_;
+  field_state field_;
 };
 
 void file_lines::take(const char* p, const char* end) {
@@ -208,7 +219,7 @@ void file_lines::take(const char* p, const char* end) {
           std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
       if (lf == nullptr) lf = end;
     }
-    if (lf != end && line_ > 1 && !line_has_bytes_ && whole_line(p, lf)) {
+    if (lf != end && line_ > 1 && !now_.has_bytes && whole_line(p, lf)) {
       ++line_;
       p = lf + 1;
       continue;
@@ -217,7 +228,7 @@ void file_lines::take(const char* p, const char* end) {
         std::memchr(p, '\r', static_cast<std::size_t>(lf - p)));
     if (stop == nullptr) stop = lf;
     if (stop != p) {
-      line_has_bytes_ = true;
+      now_.has_bytes = true;
       if (line_ == 1) {
         for (header_match& h : header_) h.take(p, stop);
       } else {
@@ -284,7 +295,7 @@ bool file_lines::whole_line(const char* p, const char* lf) {
 void file_lines::finish() {
   // A last line without its line end is a line all the same; an empty file
   // has no header.
-  if (going() && (line_has_bytes_ || line_ == 1)) end_line();
+  if (going() && (now_.has_bytes || line_ == 1)) end_line();
 }
 
 void file_lines::fail(file_fault_kind kind, file_fault_cause cause,
@@ -321,7 +332,7 @@ void file_lines::end_header() {
 void file_lines::end_line() {
   if (line_ == 1) {
     end_header();
-  } else if (line_has_bytes_) {
+  } else if (now_.has_bytes) {
     splitter_.end_line(*this);
     if (!going()) return;
     std::size_t count = now_.fields - (index_ ? 1 : 0);
@@ -344,36 +355,33 @@ void file_lines::end_line() {
   }
   if (!going()) return;
   ++line_;
-  line_has_bytes_ = false;
   now_ = line_state();
   start_field();
 }
 
 void file_lines::start_field() {
-  now_.field_filled = false;
+  field_ = field_state();
   int c = column();
   if (c >= 0 && c < kFieldCount && now_.first_wrong == kFieldCount) {
-    judge_.emplace(static_cast<record_field>(c), result_.encoding, now_.record);
-  } else {
-    judge_.reset();
+    field_.judge.emplace(static_cast<record_field>(c), result_.encoding,
+                         now_.record);
   }
 }
 
 void file_lines::field_bytes(const char* p, std::size_t n) {
-  now_.field_filled = true;
-  if (judge_) judge_->take(p, n);
+  field_.filled = true;
+  if (field_.judge) field_.judge->take(p, n);
 }
 
 void file_lines::end_field() {
   int c = column();
-  if (now_.field_filled && c >= 0)
-    now_.filled = static_cast<std::size_t>(c) + 1;
-  if (judge_) {
-    if (std::optional<file_fault_cause> cause = judge_->verdict()) {
+  if (field_.filled && c >= 0) now_.filled = static_cast<std::size_t>(c) + 1;
+  if (field_.judge) {
+    if (std::optional<file_fault_cause> cause = field_.judge->verdict()) {
       now_.first_wrong = c;
       now_.wrong_cause = *cause;
-      now_.wrong_length = judge_->length();
-      now_.wrong_limit = judge_->limit();
+      now_.wrong_length = field_.judge->length();
+      now_.wrong_limit = field_.judge->limit();
     }
   }
   ++now_.fields;
