@@ -136,10 +136,8 @@ std::size_t field_judge::limit() const {
 namespace {
 
 // A UTF-8 text turned into GBK by the same table, straight into the
-// record: false when it is too long or not turned at all. Apart, so that
-// the GBK file's fields pay nothing for it.
-[[gnu::noinline]] bool utf8_text_fits(std::string_view utf8,
-                                      std::span<char> text) {
+// record: false when it is too long or not turned at all.
+bool utf8_text_fits(std::string_view utf8, std::span<char> text) {
   std::size_t room = text.size() - 1;
   return utf8_text_to_gbk(utf8.data(), utf8.data() + utf8.size(), text.data(),
                           room) <= room;
