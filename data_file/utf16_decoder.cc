@@ -1,5 +1,8 @@
 #include "data_file/utf16_decoder.h"
 
+#include <bit>
+#include <cstring>
+
 namespace records_app {
 
 namespace {
@@ -69,6 +72,23 @@ std::size_t utf16_decoder::decode(const char* p, std::size_t n, char* out) {
     i = 1;
   }
   for (; i + 1 < n; i += 2) {
+    // Four ASCII units at once: their high bytes are zero and their low
+    // bytes below 0x80, whichever the order.
+    if (high_ == 0 && i + 8 <= n) {
+      std::uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      std::uint64_t mask =
+          big_endian_ ? 0x80FF80FF80FF80FF : 0xFF80FF80FF80FF80;
+      if constexpr (std::endian::native == std::endian::little) {
+        if ((word & mask) == 0) {
+          int low = big_endian_ ? 1 : 0;
+          for (int k = 0; k < 4; ++k) out[written + k] = p[i + 2 * k + low];
+          written += 4;
+          i += 6;
+          continue;
+        }
+      }
+    }
     auto first = static_cast<unsigned char>(p[i]);
     auto second = static_cast<unsigned char>(p[i + 1]);
     auto unit = static_cast<std::uint16_t>(big_endian_ ? first << 8 | second
