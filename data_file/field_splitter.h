@@ -48,7 +48,7 @@ class field_splitter {
           p = stop;
           if (p == end) return;
           if (*p == kQuote) {
-            break_line(sink, false);
+            break_line(sink);
             return;
           }
           next_field(sink);
@@ -76,7 +76,7 @@ class field_splitter {
             continue;
           }
           if (*p != separator_) {
-            break_line(sink, false);
+            break_line(sink);
             return;
           }
           next_field(sink);
@@ -109,16 +109,16 @@ class field_splitter {
     quoting_ = quoting::none;
   }
 
+  // A quote out of place, before the line's end.
   template <typename Sink>
-  void break_line(Sink& sink, bool open) {
+  void break_line(Sink& sink) {
     quoting_ = quoting::broken;
-    sink.broken(open);
+    sink.broken(false);
   }
 
   // The first separator or quote in [p, end), or end. Every separator and
   // the quote lie below 0x3C, and most bytes of a text above the limit of
   // its own separator.
- public:
   const char* unquoted_end(const char* p, const char* end) const {
     switch (separator_) {
       case ',':
@@ -133,7 +133,6 @@ class field_splitter {
     }
   }
 
- private:
   char separator_;
   quoting quoting_ = quoting::none;
 };
