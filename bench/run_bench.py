@@ -56,9 +56,10 @@ GNU_TIME = "/usr/bin/time"
 TARGET_N = 1000000
 # Median ratio to the cat floor: within 15% of what the build with helper
 # threads measured (create 2.17, add 1.86, restore 1.61); a UTF-8 file's
-# restore within 3 times its floor.
+# restore within 3 times its floor, a UTF-16 file's within 2 times.
 CAT_FACTORS = {"create": 2.17 * 1.15, "add": 1.86 * 1.15,
-               "restore": 1.61 * 1.15, "restore_utf8": 3.0}
+               "restore": 1.61 * 1.15, "restore_utf8": 3.0,
+               "restore_utf16": 2.0}
 BYTES_PER_RECORD = 232    # peak resident memory / N at the largest N
 FLAT_FACTOR = 1.0         # time per record, largest N against 10,000
 FLAT_FROM = (10000, 100000)  # the first of these measured is the base
@@ -217,7 +218,7 @@ def measure(program, kind, n, work, rounds, baseline=None):
     if kind in sessions.FROM_DATA_FILE:
         data_path = os.path.join(work, f"{kind}-{n}.csv")
         sessions.write_data_file(n, data_path,
-                                 utf8=kind == "restore_utf8")
+                                 form=sessions.DATA_FORMS.get(kind, "gbk"))
     floor_input = data_path or input_path
     in_size = os.path.getsize(floor_input)
     out_size, out_path, report_path = _check_session(

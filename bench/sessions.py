@@ -12,6 +12,9 @@ Five sessions of N records each:
            looking through a class.
   restore_utf8: the restore, with students.csv as a spreadsheet saves it
            in UTF-8: the byte-order mark, then the same lines in UTF-8.
+  restore_utf16: the restore, with students.csv as Excel's "Unicode Text":
+           the byte-order mark, then the same lines in UTF-16
+           little-endian, a tab between the fields.
 
 Records vary in every field: student numbers of 8 and 10 digits, ASCII and
 GBK names, both spellings of the sex, dates, addresses, 11-digit phone
@@ -22,16 +25,20 @@ session holds. The score is not taken from a pool: record i gets one of the
 10,001 values 0.00 to 100.00 by a fixed scramble of i, so a session of N
 records holds about min(N, 10,001) distinct scores, spread evenly.
 
-Usage: python3 sessions.py create|add|restore|shows|restore_utf8 N OUTPUT_FILE
-       python3 sessions.py data|data_utf8 N STUDENTS_CSV
+Usage: python3 sessions.py create|add|restore|shows|restore_utf8|restore_utf16
+           N OUTPUT_FILE
+       python3 sessions.py data|data_utf8|data_utf16 N STUDENTS_CSV
 """
 
 import random
 import sys
 
-SESSIONS = ("create", "add", "restore", "shows", "restore_utf8")
-# The sessions that read their records from the data file.
-FROM_DATA_FILE = ("restore", "shows", "restore_utf8")
+SESSIONS = ("create", "add", "restore", "shows", "restore_utf8",
+            "restore_utf16")
+# The sessions that read their records from the data file, and the form of
+# that file.
+FROM_DATA_FILE = ("restore", "shows", "restore_utf8", "restore_utf16")
+DATA_FORMS = {"restore_utf8": "utf8", "restore_utf16": "utf16"}
 SHOWS = 20
 
 # The data file the restore session reads, in the program's own form.
@@ -152,20 +159,28 @@ def write_session(kind, n, path):
             out.write(b"show\nquit\n")
 
 
-def write_data_file(n, path, utf8=False):
+def write_data_file(n, path, form="gbk"):
     """Writes the `n` records of the sessions as a data file: the header,
     then the eight fields of each record separated by commas (no field holds
-    a blank, a comma or a quote), each line ended by CR LF. With `utf8`, the
-    same file in UTF-8 after a byte-order mark."""
-    def encoded(data):
-        return data.decode("gbk").encode("utf-8") if utf8 else data
+    a blank, a comma, a tab or a quote), each line ended by CR LF. With
+    form "utf8", the same file in UTF-8 after a byte-order mark; with
+    "utf16", in UTF-16 little-endian after its mark, tabs between the
+    fields."""
+    separator = b"\t" if form == "utf16" else b","
 
+    def encoded(data):
+        if form == "utf8":
+            return data.decode("gbk").encode("utf-8")
+        if form == "utf16":
+            return data.decode("gbk").encode("utf-16-le")
+        return data
+
+    marks = {"gbk": b"", "utf8": b"\xef\xbb\xbf", "utf16": b"\xff\xfe"}
     with open(path, "wb") as out:
-        out.write(b"\xef\xbb\xbf" + encoded(_DATA_HEADER) if utf8
-                  else _DATA_HEADER)
+        out.write(marks[form] + encoded(_DATA_HEADER.replace(b",", separator)))
         batch = []
         for line in record_lines(n):
-            batch.append(encoded(b",".join(line.split()) + b"\r\n"))
+            batch.append(encoded(separator.join(line.split()) + b"\r\n"))
             if len(batch) >= _BATCH:
                 out.write(b"".join(batch))
                 batch.clear()
@@ -173,8 +188,9 @@ def write_data_file(n, path, utf8=False):
 
 
 def main(argv):
-    if len(argv) == 4 and argv[1] in ("data", "data_utf8"):
-        write_data_file(int(argv[2]), argv[3], utf8=argv[1] == "data_utf8")
+    forms = {"data": "gbk", "data_utf8": "utf8", "data_utf16": "utf16"}
+    if len(argv) == 4 and argv[1] in forms:
+        write_data_file(int(argv[2]), argv[3], form=forms[argv[1]])
         return 0
     if len(argv) != 4 or argv[1] not in SESSIONS:
         sys.stderr.write(__doc__)

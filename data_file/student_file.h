@@ -8,28 +8,46 @@
 #define RECORDS_APP_DATA_FILE_STUDENT_FILE_H_
 
 #include <array>
+#include <cstddef>
 #include <string_view>
+
+#include "records/record_field.h"
 
 namespace records_app {
 
-// The first line, without its line end; the labels are GBK in the file.
-inline constexpr std::string_view kStudentFileHeader =
-    "学号,姓名,年龄,性别,出生年月,住址,电话号码,成绩";
-
-// The header's labels, field by field, as a GBK file and a UTF-8 file hold
-// them. A file saved by a spreadsheet in UTF-8 begins with these, or with
-// the byte-order mark; the program itself writes only GBK.
-inline constexpr std::array<std::string_view, 8> kGbkLabels = {
-    "学号", "姓名", "年龄", "性别", "出生年月", "住址", "电话号码", "成绩",
-};
-inline constexpr std::array<std::u8string_view, 8> kUtf8Labels = {
-    u8"学号",     u8"姓名", u8"年龄",     u8"性别",
-    u8"出生年月", u8"住址", u8"电话号码", u8"成绩",
-};
-inline constexpr std::u8string_view kByteOrderMark = u8"\uFEFF";
-
+// The separator the program writes. A file saved by a spreadsheet or a
+// script may use a tab or a semicolon instead; line 1 tells which.
 inline constexpr char kFieldSeparator = ',';
+inline constexpr auto kFieldSeparators =
+    std::to_array<char>({kFieldSeparator, '\t', ';'});
 inline constexpr char kQuote = '"';
+
+namespace internal {
+inline constexpr std::size_t kHeaderSize = [] {
+  std::size_t n = kFieldLabels.size() - 1;
+  for (std::string_view label : kFieldLabels) n += label.size();
+  return n;
+}();
+inline constexpr std::array<char, kHeaderSize> kHeaderBytes = [] {
+  std::array<char, kHeaderSize> out{};
+  std::size_t at = 0;
+  for (std::string_view label : kFieldLabels) {
+    if (at != 0) out[at++] = kFieldSeparator;
+    for (char c : label) out[at++] = c;
+  }
+  return out;
+}();
+}  // namespace internal
+
+// The first line, without its line end: the labels, GBK as the program
+// writes it.
+inline constexpr std::string_view kStudentFileHeader = {
+    internal::kHeaderBytes.data(), internal::kHeaderBytes.size()};
+
+// The byte-order marks that tell a file's encoding before its first line.
+inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+inline constexpr std::string_view kUtf16LittleMark = "\xFF\xFE";
+inline constexpr std::string_view kUtf16BigMark = "\xFE\xFF";
 
 // Scores beyond the float range are written, and read back, as these.
 inline constexpr std::string_view kInfinity = "inf";

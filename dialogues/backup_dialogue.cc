@@ -19,10 +19,6 @@ namespace records_app {
 
 namespace {
 
-// The file is read this much at a time, so that a long file needs no more
-// memory than its records.
-constexpr std::size_t kReadSize = 1 << 16;
-
 void back_up(console& con, const record_list& records, file_system& files) {
   // An empty list never overwrites a good backup.
   if (records.list_is_empty()) {
@@ -60,7 +56,7 @@ void report_fault(console& con, const file_fault& fault) {
       con.write(texts::kDamagedFieldCount);
       break;
     case file_fault_kind::field:
-      con.write(texts::texts_of(fault.field).label);
+      con.write(label_of(fault.field));
       break;
   }
   con.write(texts::kDamagedAfter);
@@ -79,26 +75,16 @@ read_outcome read_backup(console& con, file_system& files,
   if (opened.file == nullptr) {
     return opened.busy ? read_outcome::busy : read_outcome::cannot_read;
   }
-  byte_source* file = opened.file.get();
-  student_file_reader reader(restored);
-  char buffer[kReadSize];
-  for (;;) {
-    std::ptrdiff_t n = file->read_some(buffer, sizeof buffer);
-    // A file that cannot be read to its end is as good as none.
-    if (n < 0) return read_outcome::cannot_read;
-    if (n == 0) {
-      reader.finish();
-      break;
-    }
-    if (!reader.take({buffer, static_cast<std::size_t>(n)})) break;
-  }
-  switch (reader.current_state()) {
-    case student_file_reader::state::reading:
+  file_reading reading = read_student_file(*opened.file, restored);
+  switch (reading.state) {
+    case file_read_state::read:
       return read_outcome::read;
-    case student_file_reader::state::fault:
-      report_fault(con, reader.fault());
+    case file_read_state::cannot_read:
+      return read_outcome::cannot_read;
+    case file_read_state::fault:
+      report_fault(con, reading.fault);
       return read_outcome::reported;
-    case student_file_reader::state::no_memory:
+    case file_read_state::no_memory:
       con.write(texts::kNoMemory);
       return read_outcome::reported;
   }

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "data_file/file_fault.h"
+#include "data_file/student_file.h"
 #include "records/record_field.h"
 
 namespace records_app::texts {
@@ -26,31 +28,30 @@ struct field_texts {
   std::string_view new_value_prompt;
   // The question for the value searched for.
   std::string_view search_prompt;
-  // The field's name where a data file has a wrong value in it.
-  std::string_view label;
 };
 
 // Every field's texts, in the order of the record: the order the entry form
 // asks them in and the field menu lists them in.
-inline constexpr std::array<field_texts, kFieldCount> kFieldTexts = {{
+inline constexpr auto kFieldTexts = std::to_array<field_texts>({
     {"number", "学号->", "学号请输入[number].\n", "请输入新的学号->",
-     "请输入要查询的学号->", "学号"},
+     "请输入要查询的学号->"},
     {"name", "姓名->", "姓名请输入[name].\n", "请输入新的姓名->",
-     "请输入要查询的姓名->", "姓名"},
+     "请输入要查询的姓名->"},
     {"age", "年龄->", "年龄请输入[age].\n", "请输入新的年龄->",
-     "请输入要查询的年龄->", "年龄"},
+     "请输入要查询的年龄->"},
     {"sex", "性别->", "性别请输入[sex].\n", "请输入新的性别->",
-     "请输入要查询的性别->", "性别"},
+     "请输入要查询的性别->"},
     {"birthday", "出生年月[比如1994-11-11]->", "出生年月请输入[birthday].\n",
-     "请输入新的出生日期->", "请输入要查询的出生日期->", "出生年月"},
+     "请输入新的出生日期->", "请输入要查询的出生日期->"},
     {"address", "住址->", "住址请输入[address]\n", "请输入新的地址->",
-     "请输入要查询的地址->", "住址"},
+     "请输入要查询的地址->"},
     {"phone", "电话号码 / 手机号码->", "电话号码  /  手机号码请输入[phone]\n",
      "请输入新的电话号码  /  手机号码->",
-     "请输入要查询的电话号码  /  手机号码->", "电话号码"},
+     "请输入要查询的电话号码  /  手机号码->"},
     {"score", "成绩->", "成绩请输入[score]\n", "请输入新的成绩->",
-     "请输入要查询的成绩->", "成绩"},
-}};
+     "请输入要查询的成绩->"},
+});
+static_assert(kFieldTexts.size() == kFieldCount);
 
 inline constexpr const field_texts& texts_of(record_field field) {
   return kFieldTexts[static_cast<std::size_t>(field)];
@@ -160,9 +161,19 @@ inline constexpr std::string_view kDamagedFieldCount = "项数";
 // cause, in the order of file_fault_cause. A number stands between two
 // pieces: the line's fields after the count's first piece; the text's most
 // bytes and then its bytes between the length's pieces.
-inline constexpr std::array<std::array<std::string_view, 3>, 10> kFaultCauses =
-    {{
-        {"第1行应为:学号,姓名,年龄,性别,出生年月,住址,电话号码,成绩\n"},
+inline constexpr std::string_view kHeaderCauseBefore = "第1行应为:";
+inline constexpr auto kHeaderCauseBytes = [] {
+  std::array<char, kHeaderCauseBefore.size() + kStudentFileHeader.size() + 1>
+      out{};
+  std::size_t at = 0;
+  for (char c : kHeaderCauseBefore) out[at++] = c;
+  for (char c : kStudentFileHeader) out[at++] = c;
+  out[at] = '\n';
+  return out;
+}();
+inline constexpr auto kFaultCauses =
+    std::to_array<std::array<std::string_view, 3>>({
+        {std::string_view(kHeaderCauseBytes.data(), kHeaderCauseBytes.size())},
         {"应为8项,该行有", "项.\n"},
         {"引号有误.\n"},
         {"不是有效的UTF-8编码.\n"},
@@ -172,7 +183,10 @@ inline constexpr std::array<std::array<std::string_view, 3>, 10> kFaultCauses =
         {"含有零字节.\n"},
         {"最多", "个字节,该项有", "个字节.\n"},
         {"应为数字.\n"},
-    }};
+        {"引号没有结束,单元格内不能换行.\n"},
+        {"不是有效的UTF-16编码.\n"},
+    });
+static_assert(kFaultCauses.size() == kFaultCauseCount);
 
 // Another program (another run saving or restoring) holds the file for
 // longer than a save or a restore waits for it; nothing was changed.

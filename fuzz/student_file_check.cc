@@ -1,10 +1,12 @@
 #include "fuzz/student_file_check.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -64,7 +66,7 @@ std::string why_of(const file_fault& fault) {
 }
 
 struct read_result {
-  student_file_reader::state state;
+  file_read_state state;
   file_fault fault;
   file_encoding encoding;
   std::uint64_t digest;
@@ -75,41 +77,60 @@ bool same_fault(const file_fault& a, const file_fault& b) {
          a.cause == b.cause && a.count == b.count && a.limit == b.limit;
 }
 
-// Reads `bytes` in pieces of the sizes in `pieces`, cycled; one piece of
-// everything when it is empty.
+std::string name_of(file_encoding encoding) {
+  switch (encoding) {
+    case file_encoding::gbk:
+      return "gbk";
+    case file_encoding::utf8:
+      return "utf-8";
+    case file_encoding::utf16:
+      return "utf-16";
+  }
+  return "?";
+}
+
+// A file that gives its bytes in pieces of the sizes in `sizes`, cycled;
+// one piece of everything when it is empty.
+class pieces_source : public byte_source {
+ public:
+  pieces_source(std::string_view bytes, const std::vector<std::size_t>& sizes)
+      : bytes_(bytes), sizes_(sizes) {}
+  std::ptrdiff_t read_some(char* buffer, std::size_t size) override {
+    std::size_t n =
+        sizes_.empty() ? bytes_.size() : sizes_[k_++ % sizes_.size()];
+    n = std::min({n, size, bytes_.size()});
+    std::memcpy(buffer, bytes_.data(), n);
+    bytes_.remove_prefix(n);
+    return static_cast<std::ptrdiff_t>(n);
+  }
+
+ private:
+  std::string_view bytes_;
+  std::vector<std::size_t> sizes_;
+  std::size_t k_ = 0;
+};
+
 read_result read(std::string_view bytes,
                  const std::vector<std::size_t>& sizes) {
   record_list list;
-  student_file_reader reader(list);
-  std::size_t at = 0;
-  std::size_t k = 0;
-  bool going = true;
-  while (going && at < bytes.size()) {
-    std::size_t n = sizes.empty() ? bytes.size() : sizes[k++ % sizes.size()];
-    going = reader.take(bytes.substr(at, n));
-    at += n;
-  }
-  if (going) reader.finish();
-  if (reader.current_state() == student_file_reader::state::reading &&
-      at < bytes.size()) {
-    fail("the reader stopped while it was still reading");
-  }
-  return {reader.current_state(), reader.fault(), reader.encoding(),
-          digest_of(list)};
+  pieces_source file(bytes, sizes);
+  file_reading reading = read_student_file(file, list);
+  return {reading.state, reading.fault, reading.encoding, digest_of(list)};
 }
 
 std::string describe(const read_result& r) {
-  if (r.state != student_file_reader::state::fault) {
-    return "state " + std::to_string(static_cast<int>(r.state));
+  if (r.state != file_read_state::fault) {
+    return "state " + std::to_string(static_cast<int>(r.state)) + " (" +
+           name_of(r.encoding) + ")";
   }
   return "fault at line " + std::to_string(r.fault.line) + ": " +
          what_of(r.fault) + ", " + why_of(r.fault) + " " +
          std::to_string(r.fault.count) + "/" + std::to_string(r.fault.limit) +
-         (r.encoding == file_encoding::utf8 ? " (UTF-8)" : " (GBK)");
+         " (" + name_of(r.encoding) + ")";
 }
 
 std::string describe(const file_verdict& v) {
-  std::string encoding = v.utf8 ? " (UTF-8)" : " (GBK)";
+  std::string encoding = " (" + v.encoding + ")";
   if (v.good) return std::to_string(v.records.size()) + " records" + encoding;
   return "fault at line " + std::to_string(v.line) + ": " + v.what + ", " +
          v.why + " " + std::to_string(v.count) + "/" + std::to_string(v.limit) +
@@ -186,7 +207,7 @@ void check_restore(std::string_view bytes, const file_verdict& verdict,
         verdict.what == "header" ? std::string(texts::kDamagedHeader)
         : verdict.what == "count"
             ? std::string(texts::kDamagedFieldCount)
-            : std::string(texts::kFieldTexts[std::stoi(verdict.what)].label);
+            : std::string(kFieldLabels[std::stoul(verdict.what)]);
     std::string expected =
         std::string(texts::kDamagedBefore) + std::to_string(verdict.line) +
         std::string(texts::kDamagedBetween) + what + crlf(texts::kDamagedAfter);
@@ -215,31 +236,52 @@ void check_restore(std::string_view bytes, const file_verdict& verdict,
 
 // Whether the reader's result is the plain account's verdict.
 bool agrees(const read_result& r, const file_verdict& verdict) {
-  if ((r.encoding == file_encoding::utf8) != verdict.utf8) return false;
+  if (name_of(r.encoding) != verdict.encoding) return false;
   if (verdict.good) {
-    return r.state == student_file_reader::state::reading &&
+    return r.state == file_read_state::read &&
            r.digest == digest_of(verdict.records);
   }
-  return r.state == student_file_reader::state::fault &&
-         r.fault.line == verdict.line && what_of(r.fault) == verdict.what &&
-         why_of(r.fault) == verdict.why && r.fault.count == verdict.count &&
-         r.fault.limit == verdict.limit;
+  return r.state == file_read_state::fault && r.fault.line == verdict.line &&
+         what_of(r.fault) == verdict.what && why_of(r.fault) == verdict.why &&
+         r.fault.count == verdict.count && r.fault.limit == verdict.limit;
 }
 
-// The file our backup writes for a good file's records, turned into UTF-8
-// by the table (when its texts are GBK), with the byte-order mark and
-// without: it restores to the same records.
-void check_utf8_round_trip(const file_verdict& verdict) {
-  std::optional<std::string> utf8 = gbk_to_utf8(file_of(verdict.records));
-  if (!utf8) return;
-  for (const std::string& file : {*utf8, std::string("\xEF\xBB\xBF") + *utf8}) {
+// The file our backup writes for a good file's records, rewritten as a
+// spreadsheet or a script saves it: in UTF-8 with the byte-order mark and
+// without, in UTF-16 of either order, with a tab or a semicolon, with each
+// line end, with an index column: it restores to the same records.
+void check_round_trips(const file_verdict& verdict) {
+  auto form = [](char separator, std::string line_end, std::string index,
+                 std::string encoding) {
+    return file_form{separator, std::move(line_end), std::move(index),
+                     std::move(encoding)};
+  };
+  const std::vector<std::pair<file_form, std::string>> forms = {
+      {form(',', "\r\n", "", "utf-8"), ""},
+      {form(',', "\r\n", "", "utf-8"), "\xEF\xBB\xBF"},
+      {form(',', "\r\n", "", "utf-16le"), ""},
+      {form(',', "\r\n", "", "utf-16be"), ""},
+      {form('\t', "\r\n", "", "utf-16le"), ""},
+      {form('\t', "\r\n", "", "gbk"), ""},
+      {form(';', "\r\n", "", "gbk"), ""},
+      {form(',', "\n", "", "gbk"), ""},
+      {form(',', "\r", "", "gbk"), ""},
+      {form(',', "\r\r\n", "", "gbk"), ""},
+      {form(',', "\r\n", "pandas", "gbk"), ""},
+      {form(',', "\r\n", "r", "utf-8"), ""},
+  };
+  for (const auto& [form, mark] : forms) {
+    std::optional<std::string> body = file_of(verdict.records, form);
+    if (!body) continue;  // a text that is not GBK has no UTF form
+    std::string file = mark + *body;
     read_result r = read(file, {});
     file_verdict again = judge_file(file);
-    if (r.state != student_file_reader::state::reading ||
-        r.encoding != file_encoding::utf8 ||
+    if (r.state != file_read_state::read ||
         r.digest != digest_of(verdict.records) || !agrees(r, again)) {
-      fail("our backup, in UTF-8, does not restore the same records",
-           describe(r) + "\nrules:  " + describe(again));
+      fail("our backup, saved another way, does not restore the same records",
+           "form " + form.encoding + " " + std::string(1, form.separator) +
+               " " + form.index + "\nreader: " + describe(r) +
+               "\nrules:  " + describe(again));
     }
   }
 }
@@ -262,7 +304,7 @@ void check_file(std::string_view bytes) {
     read_result part = read(bytes, sizes);
     if (part.state != whole.state || part.digest != whole.digest ||
         part.encoding != whole.encoding ||
-        (part.state == student_file_reader::state::fault &&
+        (part.state == file_read_state::fault &&
          !same_fault(part.fault, whole.fault))) {
       fail("the reader gives another result for the same bytes in pieces",
            describe(part) + " against " + describe(whole));
@@ -281,16 +323,44 @@ void check_file(std::string_view bytes) {
     }
     testing::memory_file_system files;
     record_list records;
-    student_file_reader reader(records);
-    reader.take(bytes);
-    reader.finish();
+    pieces_source source(bytes, {});
+    read_student_file(source, records);
     auto file = files.replace_file(kPath).file;
     if (write_student_file(*file, records) != commit_result::written ||
         files.files[kPath] != written) {
       fail("the program writes the records otherwise than their file form");
     }
-    check_utf8_round_trip(verdict);
+    check_round_trips(verdict);
   }
+}
+
+// `bytes` with every `from` turned into `to` and back.
+std::string swapped(std::string_view bytes, char from, char to) {
+  std::string out(bytes);
+  for (char& c : out) {
+    if (c == from) {
+      c = to;
+    } else if (c == to) {
+      c = from;
+    }
+  }
+  return out;
+}
+
+// `bytes` with each LF, and the CR before it, as `line_end`.
+std::string with_line_ends(std::string_view bytes, std::string_view line_end) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+      continue;
+    }
+    if (bytes[i] == '\n') {
+      out += line_end;
+    } else {
+      out += bytes[i];
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -298,11 +368,19 @@ void check_file(std::string_view bytes) {
 void check_student_file(std::string_view bytes) {
   check_file(bytes);
   // The same file as a spreadsheet saves it in UTF-8, with the byte-order
-  // mark and without: GBK turned into UTF-8 where it is GBK, every other
-  // byte as it was.
+  // mark and without, and in UTF-16: GBK turned into UTF-8 where it is GBK,
+  // every other byte as it was (in UTF-16, as a lone surrogate).
   std::string utf8 = *gbk_to_utf8(bytes, true);
   check_file(utf8);
   check_file("\xEF\xBB\xBF" + utf8);
+  check_file(utf16_of(utf8, false));
+  check_file(utf16_of(utf8, true));
+  // With the tab or the semicolon for the comma, and each line end.
+  check_file(swapped(bytes, ',', '\t'));
+  check_file(swapped(bytes, ',', ';'));
+  for (const char* line_end : {"\r", "\n", "\r\n", "\r\r\n"}) {
+    check_file(with_line_ends(bytes, line_end));
+  }
 }
 
 }  // namespace records_app::fuzz

@@ -19,9 +19,6 @@ constexpr std::string_view kHeader =
     "学号,姓名,年龄,性别,出生年月,住址,电话号码,成绩";
 constexpr std::array<std::string_view, 8> kGbkLabels = {
     "学号", "姓名", "年龄", "性别", "出生年月", "住址", "电话号码", "成绩"};
-constexpr std::array<std::u8string_view, 8> kUtf8Labels = {
-    u8"学号",     u8"姓名", u8"年龄",     u8"性别",
-    u8"出生年月", u8"住址", u8"电话号码", u8"成绩"};
 constexpr std::string_view kMark = "\xEF\xBB\xBF";
 // Text capacities less the zero byte, by field; 0 for the number fields.
 constexpr std::size_t kTextLimit[8] = {0, 51, 0, 9, 49, 49, 49, 0};
@@ -86,28 +83,35 @@ std::optional<float> real(std::string_view s) {
   return std::strtof(text.c_str(), nullptr);
 }
 
+// A file as the units it is framed in: its bytes, or for UTF-16 its code
+// units, with kOddByte for a byte left over at the end.
+using units = std::u32string;
+constexpr char32_t kOddByte = 0x110000;
+
 // The fields of a line, or where its quoting broke.
 struct split_line {
-  std::vector<std::string> fields;
-  bool broken = false;  // the last field is the one whose quoting broke
+  std::vector<units> fields;
+  // The last field is the one whose quoting broke: "quoting", or "open
+  // quote" when a quote was still open at the line's end.
+  std::string broken;
 };
 
-split_line split(std::string_view line) {
+split_line split(const units& line, char32_t sep) {
   split_line out;
   std::size_t i = 0;
   for (;;) {
-    std::string field;
-    if (i < line.size() && line[i] == '"') {
+    units field;
+    if (i < line.size() && line[i] == U'"') {
       ++i;
       for (;;) {
         if (i == line.size()) {
           out.fields.push_back(field);
-          out.broken = true;  // never closed
+          out.broken = "open quote";  // never closed
           return out;
         }
-        if (line[i] == '"') {
-          if (i + 1 < line.size() && line[i + 1] == '"') {
-            field += '"';
+        if (line[i] == U'"') {
+          if (i + 1 < line.size() && line[i + 1] == U'"') {
+            field += U'"';
             i += 2;
             continue;
           }
@@ -118,22 +122,21 @@ split_line split(std::string_view line) {
       }
       out.fields.push_back(field);
       if (i == line.size()) return out;
-      if (line[i] != ',') {
-        out.broken = true;
+      if (line[i] != sep) {
+        out.broken = "quoting";
         return out;
       }
       ++i;
       continue;
     }
-    std::size_t end = line.find(',', i);
-    std::string_view raw = line.substr(
-        i, end == std::string_view::npos ? std::string_view::npos : end - i);
-    out.fields.emplace_back(raw);
-    if (raw.find('"') != std::string_view::npos) {
-      out.broken = true;
+    std::size_t end = line.find(sep, i);
+    units raw = line.substr(i, end == units::npos ? units::npos : end - i);
+    out.fields.push_back(raw);
+    if (raw.find(U'"') != units::npos) {
+      out.broken = "quoting";
       return out;
     }
-    if (end == std::string_view::npos) return out;
+    if (end == units::npos) return out;
     i = end + 1;
   }
 }
@@ -171,26 +174,67 @@ std::optional<std::u32string> code_points(std::string_view text) {
   return out;
 }
 
-// Field `index`'s value, turned into GBK in a UTF-8 file: the cause of
-// the first check it fails, or none when it is good and stored into `r`.
-std::optional<std::string> judge_field(int index, std::string value, bool utf8,
-                                       model_record& r, std::size_t& count) {
-  if (utf8) {
-    std::optional<std::u32string> cps = code_points(value);
-    if (!cps) return "not utf-8";
-    std::string gbk;
-    for (char32_t cp : *cps) {
-      if (cp < 0x80) {
-        gbk += static_cast<char>(cp);
-        continue;
+// The code points of a field of UTF-16 units: pairs joined; none when a
+// surrogate is unpaired or a byte was left over.
+std::optional<std::u32string> utf16_code_points(const units& field) {
+  std::u32string out;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    char32_t u = field[i];
+    if (u == kOddByte || (u >= 0xDC00 && u <= 0xDFFF)) return std::nullopt;
+    if (u >= 0xD800 && u <= 0xDBFF) {
+      if (i + 1 == field.size() || field[i + 1] < 0xDC00 ||
+          field[i + 1] > 0xDFFF) {
+        return std::nullopt;
       }
-      std::uint16_t code = gbk_code(cp);
-      if (code == 0) return "not in gbk";
-      if (code > 0xFF) gbk += static_cast<char>(code >> 8);
-      gbk += static_cast<char>(code & 0xFF);
+      out.push_back(0x10000 + ((u - 0xD800) << 10) + (field[i + 1] - 0xDC00));
+      ++i;
+      continue;
     }
-    value = gbk;
+    out.push_back(u);
   }
+  return out;
+}
+
+std::string bytes_of(const units& field) {
+  std::string out;
+  for (char32_t u : field) out += static_cast<char>(u);
+  return out;
+}
+
+// A field's text as GBK, or why it cannot be: by the table from UTF-8 and
+// UTF-16, as it stands in a GBK file.
+std::optional<std::string> gbk_of(const units& field,
+                                  const std::string& encoding,
+                                  std::string& why) {
+  if (encoding == "gbk") return bytes_of(field);
+  std::optional<std::u32string> cps = encoding == "utf-16"
+                                          ? utf16_code_points(field)
+                                          : code_points(bytes_of(field));
+  if (!cps) {
+    why = encoding == "utf-16" ? "not utf-16" : "not utf-8";
+    return std::nullopt;
+  }
+  std::string gbk;
+  for (char32_t cp : *cps) {
+    if (cp < 0x80) {
+      gbk += static_cast<char>(cp);
+      continue;
+    }
+    std::uint16_t code = gbk_code(cp);
+    if (code == 0) {
+      why = "not in gbk";
+      return std::nullopt;
+    }
+    if (code > 0xFF) gbk += static_cast<char>(code >> 8);
+    gbk += static_cast<char>(code & 0xFF);
+  }
+  return gbk;
+}
+
+// Field `index`'s value as GBK: the cause of the first check it fails, or
+// none when it is good and stored into `r`.
+std::optional<std::string> judge_field(int index, std::string value,
+                                       model_record& r, std::size_t& count) {
   switch (index) {
     case 0:
     case 2: {
@@ -235,30 +279,32 @@ file_verdict bad(std::size_t line, std::string what, std::string why,
   return v;
 }
 
-// The header's fields: the eight labels, all in GBK or all in UTF-8, then
-// nothing but empty fields.
-bool labels_are(const std::vector<std::string>& fields, bool utf8) {
-  if (fields.size() < 8) return false;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    std::string_view label;
-    if (i < 8 && utf8) {
-      label = {reinterpret_cast<const char*>(kUtf8Labels[i].data()),
-               kUtf8Labels[i].size()};
-    } else if (i < 8) {
-      label = kGbkLabels[i];
+// Whether the header's fields are the eight labels in `encoding`, then
+// nothing but empty fields; after an empty first field, the index's.
+bool labels_are(const std::vector<units>& fields, const std::string& encoding,
+                bool& index) {
+  index = !fields.empty() && fields[0].empty();
+  std::size_t first = index ? 1 : 0;
+  if (fields.size() < first + 8) return false;
+  for (std::size_t i = first; i < fields.size(); ++i) {
+    if (i >= first + 8) {
+      if (!fields[i].empty()) return false;
+      continue;
     }
-    if (fields[i] != label) return false;
+    std::string why;
+    std::optional<std::string> gbk = gbk_of(fields[i], encoding, why);
+    if (!gbk || *gbk != kGbkLabels[i - first]) return false;
   }
   return true;
 }
 
-bool needs_quotes(std::string_view text) {
-  return text.find_first_of(",\"") != std::string_view::npos;
+bool needs_quotes(std::string_view text, char sep) {
+  return text.find_first_of(std::string{sep, '"'}) != std::string_view::npos;
 }
 
-void append_text(std::string& out, std::string_view text) {
+void append_text(std::string& out, std::string_view text, char sep = ',') {
   text = shown_text(text);
-  if (!needs_quotes(text)) {
+  if (!needs_quotes(text, sep)) {
     out += text;
     return;
   }
@@ -273,46 +319,81 @@ void append_text(std::string& out, std::string_view text) {
 }  // namespace
 
 file_verdict judge_file(std::string_view bytes) {
-  bool mark = bytes.starts_with(kMark);
-  if (mark) bytes.remove_prefix(kMark.size());
-  // Lines end at LF; the CR right before it is the line end's.
-  std::vector<std::string_view> lines;
+  // The byte-order mark fixes the encoding; without one, line 1 tells.
+  std::vector<std::string> encodings = {"gbk", "utf-8"};
+  units file;
+  if (bytes.starts_with(kMark)) {
+    encodings = {"utf-8"};
+    bytes.remove_prefix(kMark.size());
+  } else if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    encodings = {"utf-16"};
+    bool big = bytes[0] == '\xFE';
+    bytes.remove_prefix(2);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+      auto a = static_cast<unsigned char>(bytes[i]);
+      auto b = static_cast<unsigned char>(bytes[i + 1]);
+      file.push_back(big ? a << 8 | b : b << 8 | a);
+    }
+    if (bytes.size() % 2 != 0) file.push_back(kOddByte);
+  }
+  if (encodings[0] != "utf-16") {
+    for (char c : bytes) file.push_back(static_cast<unsigned char>(c));
+  }
+  // Lines end at LF, CR LF, or a CR that no LF follows.
+  std::vector<units> lines;
   std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t lf = bytes.find('\n', start);
-    if (lf == std::string_view::npos) {
-      lines.push_back(bytes.substr(start));
+  while (start < file.size()) {
+    std::size_t end = file.find_first_of(U"\r\n", start);
+    if (end == units::npos) {
+      lines.push_back(file.substr(start));
       break;
     }
-    std::string_view line = bytes.substr(start, lf - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    start = lf + 1;
+    lines.push_back(file.substr(start, end - start));
+    start = end + 1;
+    if (file[end] == U'\r' && start < file.size() && file[start] == U'\n') {
+      ++start;
+    }
   }
   if (lines.empty()) return bad(1, "header", "header");
-  split_line header = split(lines[0]);
-  bool gbk_labels = !header.broken && labels_are(header.fields, false);
-  bool utf8_labels = !header.broken && labels_are(header.fields, true);
-  if (mark ? !utf8_labels : !gbk_labels && !utf8_labels) {
-    return bad(1, "header", "header");
+  // The separator and the encoding that make line 1 the header.
+  std::string encoding;
+  char32_t sep = 0;
+  bool index = false;
+  for (char32_t candidate : {U',', U'\t', U';'}) {
+    split_line header = split(lines[0], candidate);
+    for (const std::string& e : encodings) {
+      if (encoding.empty() && header.broken.empty() &&
+          labels_are(header.fields, e, index)) {
+        encoding = e;
+        sep = candidate;
+      }
+    }
+    if (!encoding.empty()) break;
   }
-  bool utf8 = mark || !gbk_labels;
+  if (encoding.empty()) return bad(1, "header", "header");
   file_verdict verdict;
-  verdict.utf8 = utf8;
-  auto fault = [utf8](file_verdict v) {
-    v.utf8 = utf8;
+  verdict.encoding = encoding;
+  auto fault = [&encoding](file_verdict v) {
+    v.encoding = encoding;
     return v;
   };
   for (std::size_t n = 1; n < lines.size(); ++n) {
-    split_line s = split(lines[n]);
-    std::vector<std::string>& fields = s.fields;
+    split_line s = split(lines[n], sep);
+    std::vector<units>& fields = s.fields;
+    // The index is left out; a break in it is the number's.
+    if (index && !fields.empty()) {
+      if (!s.broken.empty() && fields.size() == 1) {
+        return fault(bad(n + 1, "0", s.broken));
+      }
+      fields.erase(fields.begin());
+    }
     bool blank = true;
-    for (const std::string& f : fields) blank = blank && f.empty();
-    if (!s.broken && blank) continue;
+    for (const units& f : fields) blank = blank && f.empty();
+    if (s.broken.empty() && blank) continue;
     model_record r;
-    if (s.broken) {
+    if (!s.broken.empty()) {
       std::size_t broken = fields.size() - 1;
-      if (broken >= 8) return fault(bad(n + 1, "count", "quoting"));
+      if (broken >= 8) return fault(bad(n + 1, "count", s.broken));
       fields.pop_back();
     } else {
       while (fields.size() > 8 && fields.back().empty()) fields.pop_back();
@@ -322,15 +403,18 @@ file_verdict judge_file(std::string_view bytes) {
     }
     for (std::size_t i = 0; i < fields.size(); ++i) {
       std::size_t count = 0;
-      auto why = judge_field(static_cast<int>(i), fields[i], utf8, r, count);
-      if (why) {
-        return fault(bad(n + 1, std::to_string(i), *why, count,
+      std::string why;
+      std::optional<std::string> gbk = gbk_of(fields[i], encoding, why);
+      std::optional<std::string> wrong =
+          gbk ? judge_field(static_cast<int>(i), *gbk, r, count) : why;
+      if (wrong) {
+        return fault(bad(n + 1, std::to_string(i), *wrong, count,
                          count == 0 ? 0 : kTextLimit[i]));
       }
     }
     // Every field up to the broken one was good: the broken one is wrong.
-    if (s.broken) {
-      return fault(bad(n + 1, std::to_string(fields.size()), "quoting"));
+    if (!s.broken.empty()) {
+      return fault(bad(n + 1, std::to_string(fields.size()), s.broken));
     }
     verdict.records.push_back(r);
   }
@@ -407,6 +491,85 @@ std::string file_of(const std::vector<model_record>& records) {
       out.append(text, result.ptr);
     }
     out += "\r\n";
+  }
+  return out;
+}
+
+std::optional<std::string> file_of(const std::vector<model_record>& records,
+                                   const file_form& form) {
+  const char sep = form.separator;
+  auto line = [&](const std::vector<std::string>& fields, std::size_t n) {
+    std::string out;
+    if (form.index == "pandas") out += n == 0 ? "" : std::to_string(n - 1);
+    if (form.index == "r") {
+      out += '"' + (n == 0 ? std::string() : std::to_string(n)) + '"';
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (i > 0 || !form.index.empty()) out += sep;
+      out += fields[i];
+    }
+    return out + form.line_end;
+  };
+  std::vector<std::string> labels(kGbkLabels.begin(), kGbkLabels.end());
+  std::string gbk = line(labels, 0);
+  std::size_t n = 1;
+  for (const model_record& r : records) {
+    auto text = [sep](std::string_view t) {
+      std::string out;
+      append_text(out, t, sep);
+      return out;
+    };
+    std::string score;
+    if (std::isinf(r.score)) {
+      score = r.score > 0 ? "inf" : "-inf";
+    } else {
+      char digits[64];
+      auto result = std::to_chars(digits, digits + sizeof digits, r.score);
+      score.assign(digits, result.ptr);
+    }
+    gbk += line(
+        {std::to_string(r.number), text(r.name), std::to_string(r.age),
+         text(r.sex), text(r.birthday), text(r.address), text(r.phone), score},
+        n++);
+  }
+  if (form.encoding == "gbk") return gbk;
+  std::optional<std::string> utf8 = gbk_to_utf8(gbk);
+  if (!utf8 || form.encoding == "utf-8") return utf8;
+  return utf16_of(*utf8, form.encoding == "utf-16be");
+}
+
+std::string utf16_of(std::string_view utf8, bool big_endian) {
+  std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  auto unit = [&out, big_endian](char32_t u) {
+    char high = static_cast<char>(u >> 8);
+    char low = static_cast<char>(u & 0xFF);
+    out += big_endian ? high : low;
+    out += big_endian ? low : high;
+  };
+  for (std::size_t i = 0; i < utf8.size();) {
+    // The longest valid character at i, or a lone byte.
+    std::size_t length = 1;
+    std::optional<std::u32string> cps;
+    for (std::size_t n = 1; n <= 4 && i + n <= utf8.size(); ++n) {
+      cps = code_points(utf8.substr(i, n));
+      if (cps) {
+        length = n;
+        break;
+      }
+    }
+    if (!cps) {
+      unit(0xDC00 + static_cast<unsigned char>(utf8[i]));
+      ++i;
+      continue;
+    }
+    char32_t cp = (*cps)[0];
+    if (cp >= 0x10000) {
+      unit(0xD800 + ((cp - 0x10000) >> 10));
+      unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      unit(cp);
+    }
+    i += length;
   }
   return out;
 }

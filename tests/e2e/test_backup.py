@@ -250,8 +250,8 @@ class SpreadsheetFileTest(BackupTest):
                      else f for f in s) + "\r\n"
             for s in students)).encode("gbk")
         names = sorted(n for n in os.listdir(SPREADSHEETS)
-                       if n.endswith(".csv"))
-        self.assertGreaterEqual(len(names), 10)
+                       if n.endswith((".csv", ".txt")))
+        self.assertGreaterEqual(len(names), 21)
         for name in names:
             with self.subTest(file=name):
                 directory = self.temp_dir()
@@ -317,6 +317,7 @@ class DamagedFileTest(BackupTest):
         u = (HEADER + "\r\n").encode("utf-8")
         header = "第1行应为:" + HEADER
         quoting = "引号有误."
+        open_quote = "引号没有结束,单元格内不能换行."
         integer = "应为整数."
         number = "应为数字."
         cases = [
@@ -331,7 +332,17 @@ class DamagedFileTest(BackupTest):
              damaged(3, "项数", "应为8项,该行有9项.")),
             (h + "1,A,1,M,b,a,p,1,,x,,\r\n",
              damaged(2, "项数", "应为8项,该行有10项.")),
-            (h + "1,Li,20,M,b,a,p,1,\"x\r\n", damaged(2, "项数", quoting)),
+            (h + "1,Li,20,M,b,a,p,1,\"x\r\n", damaged(2, "项数", open_quote)),
+            # A cell with a line break (Alt+Enter), in any form.
+            (h + '1,Li,20,M,b,"Road\r\n9",p,1\r\n',
+             damaged(2, "住址", open_quote)),
+            ((HEADER.replace(",", "\t") + "\r\n"
+              + '1\tLi\t20\tM\tb\t"Road\n9"\tp\t1\r\n').encode("utf-16"),
+             damaged(2, "住址", open_quote)),
+            # UTF-16: a surrogate without its pair.
+            (b"\xff\xfe" + (h + "1,Li,20,M,").encode("utf-16-le")
+             + b"\x00\xd8" + ",a,p,1\r\n".encode("utf-16-le"),
+             damaged(2, "出生年月", "不是有效的UTF-16编码.")),
             (h + "x,Li,20,M,b,a,p,1\r\n", damaged(2, "学号", integer)),
             (h + "2147483648,Li,20,M,b,a,p,1\r\n",
              damaged(2, "学号", "超出范围,应在-2147483648到2147483647之间.")),

@@ -320,6 +320,23 @@ std::string repeated(std::u8string_view text, int times) {
   return out;
 }
 
+// UTF-8 text of the Basic Multilingual Plane as UTF-16, little-endian.
+std::string utf16le(const std::string& utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    auto lead = static_cast<unsigned char>(utf8[i]);
+    std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
+    unsigned unit = n == 1 ? lead : n == 2 ? lead & 0x1Fu : lead & 0x0Fu;
+    for (std::size_t k = 1; k < n; ++k) {
+      unit = unit << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+    }
+    out += static_cast<char>(unit & 0xFF);
+    out += static_cast<char>(unit >> 8);
+    i += n;
+  }
+  return out;
+}
+
 TEST(Restore, ADamagedFileNamesItsLineAndWhyAndChangesNothing) {
   const std::string good = "1,Li,20,M,2000-01-01,Road,123,88.5\r\n";
   const std::string utf8_header = reinterpret_cast<const char*>(
@@ -340,7 +357,8 @@ TEST(Restore, ADamagedFileNamesItsLineAndWhyAndChangesNothing) {
       {kHeader + "1,A,1,M,b,a,p,1,,x,,\r\n",
        "备份文件第2行的项数有误,没有恢复任何记录.\n应为8项,该行有10项.\n"},
       {kHeader + "1,A,1,M,b,a,p,1,\"x\r\n",
-       "备份文件第2行的项数有误,没有恢复任何记录.\n引号有误.\n"},
+       "备份文件第2行的项数有误,没有恢复任何记录.\n"
+       "引号没有结束,单元格内不能换行.\n"},
       {kHeader + "x,Li,20,M,b,a,p,1\r\n",
        "备份文件第2行的学号有误,没有恢复任何记录.\n应为整数.\n"},
       {kHeader + "1," + std::string(52, 'n') + ",20,M,b,a,p,1\r\n",
@@ -362,7 +380,17 @@ TEST(Restore, ADamagedFileNamesItsLineAndWhyAndChangesNothing) {
        "备份文件第2行的住址有误,没有恢复任何记录.\n"
        "最多49个字节,该项有50个字节.\n"},
       {kHeader + "1,Li,20,M,b,a,\"p,1\r\n",
-       "备份文件第2行的电话号码有误,没有恢复任何记录.\n引号有误.\n"},
+       "备份文件第2行的电话号码有误,没有恢复任何记录.\n"
+       "引号没有结束,单元格内不能换行.\n"},
+      // A cell with a line break, from any spreadsheet.
+      {kHeader + "1,Li,20,M,b,\"a\r\nb\",p,1\r\n",
+       "备份文件第2行的住址有误,没有恢复任何记录.\n"
+       "引号没有结束,单元格内不能换行.\n"},
+      // UTF-16 with its byte-order mark: a surrogate without its pair.
+      {std::string("\xFF\xFE") + utf16le(utf8_header) +
+           utf16le("1,Li,20,M,b,") + std::string("\x00\xD8", 2) +
+           utf16le(",p,1\r\n"),
+       "备份文件第2行的住址有误,没有恢复任何记录.\n不是有效的UTF-16编码.\n"},
       {kHeader + good + good + "1,Li,20,M,b,a,p,1.#INF",
        "备份文件第4行的成绩有误,没有恢复任何记录.\n应为数字.\n"},
       {utf8_header + "1,Li,20,M,b,a\xC3,p,1\r\n",

@@ -4,7 +4,10 @@
 // allocation large enough for a record, as when memory runs out while records
 // are made; that is why these tests are an executable of their own.
 
+#include <algorithm>
+#include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,25 +60,40 @@ std::string file_of(int records) {
   return file;
 }
 
+// Gives its first bytes, then runs out of memory for the rest.
+class running_out : public byte_source {
+ public:
+  running_out(std::string first, std::string rest)
+      : parts_{std::move(first), std::move(rest)} {}
+  std::ptrdiff_t read_some(char* buffer, std::size_t size) override {
+    if (next_ == 1) fails_.emplace();
+    if (next_ == 2) return 0;
+    const std::string& part = parts_[next_++];
+    std::size_t n = std::min(size, part.size());
+    std::memcpy(buffer, part.data(), n);
+    return static_cast<std::ptrdiff_t>(n);
+  }
+  // Memory is plenty again; whether any was refused.
+  bool stop_failing() {
+    bool refused = fails_ && fails_->refused();
+    fails_.reset();
+    return refused;
+  }
+
+ private:
+  std::string parts_[2];
+  std::size_t next_ = 0;
+  std::optional<failing_growth> fails_;
+};
+
 TEST(RestoreOutOfMemory, TheReaderStopsAndKeepsWhatItHad) {
   record_list list;
-  student_file_reader reader(list);
-  ASSERT_TRUE(reader.take(file_of(1)));
-  std::size_t before = list.size();
-  std::string more = file_of(40).substr(kHeader.size());
-  bool refused;
-  bool going;
-  {
-    failing_growth fails;
-    going = reader.take(more);
-    refused = fails.refused();
-  }
-  ASSERT_TRUE(refused);
-  EXPECT_FALSE(going);
-  EXPECT_EQ(reader.current_state(), student_file_reader::state::no_memory);
-  EXPECT_GE(list.size(), before);  // the records read before it stay
-  EXPECT_LT(list.size(), before + 40);
-  EXPECT_FALSE(reader.finish());
+  running_out file(file_of(1), file_of(40).substr(kHeader.size()));
+  file_reading reading = read_student_file(file, list);
+  EXPECT_TRUE(file.stop_failing());
+  EXPECT_EQ(reading.state, file_read_state::no_memory);
+  EXPECT_GE(list.size(), 1u);  // the records read before it stay
+  EXPECT_LT(list.size(), 41u);
 }
 
 // The short file runs out while the list's blocks still grow; the long one

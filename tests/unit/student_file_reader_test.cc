@@ -5,6 +5,7 @@
 
 #include "data_file/student_file_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "data_file/student_file.h"
+#include "system/byte_source.h"
 
 namespace records_app {
 namespace {
@@ -31,9 +33,13 @@ std::string bytes_of(std::u8string_view text) {
 const std::string kUtf8Header =
     bytes_of(u8"学号,姓名,年龄,性别,出生年月,住址,电话号码,成绩");
 const std::string kMark = "\xEF\xBB\xBF";
+const std::vector<std::string> kUtf8Labels = {
+    bytes_of(u8"学号"),     bytes_of(u8"姓名"),     bytes_of(u8"年龄"),
+    bytes_of(u8"性别"),     bytes_of(u8"出生年月"), bytes_of(u8"住址"),
+    bytes_of(u8"电话号码"), bytes_of(u8"成绩")};
 
 struct read_result {
-  student_file_reader::state state;
+  file_read_state state;
   file_fault fault;
   file_encoding encoding;
   std::vector<student_record> records;
@@ -44,22 +50,35 @@ bool same_fault(const file_fault& a, const file_fault& b) {
          a.cause == b.cause && a.count == b.count && a.limit == b.limit;
 }
 
+// A file that gives its bytes at most `piece` at a time.
+class pieces_source : public byte_source {
+ public:
+  pieces_source(std::string_view bytes, std::size_t piece)
+      : bytes_(bytes), piece_(piece) {}
+  std::ptrdiff_t read_some(char* buffer, std::size_t size) override {
+    std::size_t n = std::min({size, piece_, bytes_.size()});
+    std::memcpy(buffer, bytes_.data(), n);
+    bytes_.remove_prefix(n);
+    return static_cast<std::ptrdiff_t>(n);
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t piece_;
+};
+
 read_result read_in_pieces(const std::string& bytes, std::size_t piece) {
   record_list list;
-  student_file_reader reader(list);
-  bool going = true;
-  for (std::size_t at = 0; going && at < bytes.size(); at += piece) {
-    going = reader.take(std::string_view(bytes).substr(at, piece));
-  }
-  if (going) reader.finish();
-  return {reader.current_state(),
-          reader.fault(),
-          reader.encoding(),
+  pieces_source file(bytes, piece);
+  file_reading reading = read_student_file(file, list);
+  return {reading.state,
+          reading.fault,
+          reading.encoding,
           {list.begin(), list.end()}};
 }
 
 std::string describe(const read_result& r) {
-  if (r.state == student_file_reader::state::fault) {
+  if (r.state == file_read_state::fault) {
     return "fault at line " + std::to_string(r.fault.line) + " kind " +
            std::to_string(static_cast<int>(r.fault.kind)) + " field " +
            std::to_string(static_cast<int>(r.fault.field)) + " cause " +
@@ -85,12 +104,11 @@ read_result read(const std::string& bytes) {
   read_result whole = read_in_pieces(bytes, bytes.size() + 1);
   for (std::size_t piece = 1; piece <= 9; ++piece) {
     read_result r = read_in_pieces(bytes, piece);
-    bool agree = r.state == whole.state &&
-                 r.records.size() == whole.records.size() &&
-                 (r.state != student_file_reader::state::fault ||
-                  same_fault(r.fault, whole.fault)) &&
-                 (r.state != student_file_reader::state::reading ||
-                  r.encoding == whole.encoding);
+    bool agree =
+        r.state == whole.state && r.records.size() == whole.records.size() &&
+        (r.state != file_read_state::fault ||
+         same_fault(r.fault, whole.fault)) &&
+        (r.state != file_read_state::read || r.encoding == whole.encoding);
     for (std::size_t i = 0; agree && i < r.records.size(); ++i) {
       agree = same(r.records[i], whole.records[i]);
     }
@@ -106,9 +124,11 @@ read_result read(const std::string& bytes) {
 std::string named(const read_result& r) {
   static const char* const kLabels[] = {"学号",     "姓名", "年龄",     "性别",
                                         "出生年月", "住址", "电话号码", "成绩"};
-  static const char* const kCauses[] = {"头",   "项",   "引号", "UTF8", "GBK",
-                                        "整数", "范围", "零",   "长",   "数字"};
-  if (r.state != student_file_reader::state::fault) return "no fault";
+  static const char* const kCauses[] = {"头",  "项",   "引号",   "UTF8",
+                                        "GBK", "整数", "范围",   "零",
+                                        "长",  "数字", "未结束", "UTF16"};
+  static_assert(std::size(kCauses) == kFaultCauseCount);
+  if (r.state != file_read_state::fault) return "no fault";
   std::string what = r.fault.kind == file_fault_kind::header ? "表头"
                      : r.fault.kind == file_fault_kind::field_count
                          ? "项数"
@@ -157,12 +177,13 @@ TEST(StudentFileReader, NamesTheFirstBadLineWhatIsWrongAndWhy) {
       {"学生名单\r\n" + h + ok, "1表头 头"},  // a title row
       {kHeader + ",备注\r\n", "1表头 头"},    // a ninth label
       {kHeader + ",\" \"\r\n", "1表头 头"},
-      {"学号;姓名;年龄;性别;出生年月;住址;电话号码;成绩\r\n", "1表头 头"},
+      {"学号;姓名,年龄,性别,出生年月,住址,电话号码,成绩\r\n", "1表头 头"},
+      {"学号\t姓名,年龄,性别,出生年月,住址,电话号码,成绩\r\n", "1表头 头"},
       {"\"学号,姓名\",年龄,性别,出生年月,住址,电话号码,成绩\r\n", "1表头 头"},
       {"\"学号\"x" + h.substr(4), "1表头 头"},
       {"\"学号" + h.substr(4), "1表头 头"},
       {kHeader + " \r\n" + ok, "1表头 头"},
-      {kHeader + "\r\r\n", "1表头 头"},  // a lone CR is a byte of the line
+      {kHeader + "\r备注\r\n", "2项数 项1"},  // a lone CR ends a line
       {kHeader.substr(0, 10), "1表头 头"},
       {"学号\r\n", "1表头 头"},
       {"学号,姓名,年龄,性别,出生年月,住址,电话号码\r\n", "1表头 头"},
@@ -182,7 +203,6 @@ TEST(StudentFileReader, NamesTheFirstBadLineWhatIsWrongAndWhy) {
       {h + ok + kLine + ",\"\",\" \"\r\n", "3项数 项10"},
       {h + "x,y\r\n", "2项数 项2"},
       {h + with_field(0, "x") + ",9\r\n", "2项数 项9"},
-      {h + "\r\r\n", "2项数 项1"},  // one field, a CR
       {h + ",,,,,,,,x\r\n", "2项数 项9"},
       // Each field wrong, and the first of several wrong ones.
       {h + with_field(0, "x") + "\r\n", "2学号 整数"},
@@ -236,21 +256,21 @@ TEST(StudentFileReader, NamesTheFirstBadLineWhatIsWrongAndWhy) {
       {h + with_field(7, "infinity") + "\r\n", "2成绩 数字"},
       {h + with_field(7, "nan") + "\r\n", "2成绩 数字"},
       {h + with_field(7, "in") + "\r\n", "2成绩 数字"},
-      {h + with_field(7, "88.5\r") + "\r\n", "2成绩 数字"},
-      {h + kLine + "\r", "2成绩 数字"},  // no LF: the CR is the score's
+      {h + with_field(7, "88.5\r1") + "\r\n", "3项数 项1"},
       // Quoting, checked before anything else in the field.
       {h + with_field(1, "L\"i") + "\r\n", "2姓名 引号"},
       {h + with_field(1, "\"Li\"x") + "\r\n", "2姓名 引号"},
       {h + with_field(1, "\"Li\" ") + "\r\n", "2姓名 引号"},
-      {h + with_field(1, "\"Li") + "\r\n", "2姓名 引号"},  // closed by none
+      {h + with_field(1, "\"Li") + "\r\n", "2姓名 未结束"},  // closed by none
       {h + with_field(0, "1x\"") + "\r\n", "2学号 引号"},
       {h + with_field(1, std::string(60, 'n') + "\"") + "\r\n", "2姓名 引号"},
       {h + "x," + with_field(1, "\"Li\"x").substr(2) + "\r\n", "2学号 整数"},
-      {h + "1,\"Li\r\nx\",20,M,2000-01-01,Road,123,88.5\r\n", "2姓名 引号"},
-      {h + "1,Li,20,M,2000-01-01,Road,123,\"88.5", "2成绩 引号"},
+      {h + "1,\"Li\r\nx\",20,M,2000-01-01,Road,123,88.5\r\n", "2姓名 未结束"},
+      {h + "1,\"Li\rx\",20,M,2000-01-01,Road,123,88.5\r\n", "2姓名 未结束"},
+      {h + "1,Li,20,M,2000-01-01,Road,123,\"88.5", "2成绩 未结束"},
       {h + kLine + ",\"x\"y\r\n", "2项数 引号"},  // broken past the eighth
-      {h + kLine + ",\"x\r\n", "2项数 引号"},
-      {h + kLine + ",,\"x\r\n", "2项数 引号"},
+      {h + kLine + ",\"x\r\n", "2项数 未结束"},
+      {h + kLine + ",,\"x\r\n", "2项数 未结束"},
       {h + "1,Li,x,M,2000-01-01,\"Road\"x\r\n", "2年龄 整数"},
       {h + "1,Li,20,M," + std::string(50, 'b') + ",\"Road\"x\r\n",
        "2出生年月 长49/50"},
@@ -308,7 +328,7 @@ TEST(StudentFileReader, NamesWhatIsWrongInAUtf8File) {
       {3, bytes_of(u8"男女男女男"), "2性别 长9/10"},
       {4, std::string(1, '\0'), "2出生年月 零"},  // U+0000
       {0, "\"1\"x", "2学号 引号"},
-      {6, "\"" + emoji + "\"\"", "2电话号码 引号"},
+      {6, "\"" + emoji + "\"\"", "2电话号码 未结束"},
   };
   for (const auto& c : cases) {
     for (const std::string& header : {kUtf8Header, kMark + kUtf8Header}) {
@@ -332,7 +352,7 @@ TEST(StudentFileReader, TakesOurOwnLinesAndASpreadsheetsAlike) {
           "\"+0001\",Li,\"20\",M,\"2000-01-01\",Road,123,\"88.50\"\n",
   };
   read_result first = read(files[0]);
-  ASSERT_EQ(first.state, student_file_reader::state::reading);
+  ASSERT_EQ(first.state, file_read_state::read);
   ASSERT_EQ(first.records.size(), 2u);
   const student_record& r = first.records[0];
   EXPECT_EQ(r.number, 1);
@@ -355,7 +375,7 @@ TEST(StudentFileReader, AFileOfNoRecords) {
   for (const std::string& file :
        {kHeader, kHeader + "\n", kHeader + "\r\n\r\n\n"}) {
     read_result r = read(file);
-    EXPECT_EQ(r.state, student_file_reader::state::reading) << file;
+    EXPECT_EQ(r.state, file_read_state::read) << file;
     EXPECT_TRUE(r.records.empty());
   }
 }
@@ -388,8 +408,7 @@ TEST(StudentFileReader, TextsKeepEveryByteButTheQuoting) {
       {"\"\"", ""},
       {"\" a\tb \"", " a\tb "},
       {" a b ", " a b "},
-      {"a\rb", "a\rb"},
-      {"\"a\rb\"", "a\rb"},
+      {"a;b\t", "a;b\t"},
       {padded("\"", 50, ',', "\""), std::string(50, ',')},
       // 51 bytes once unquoted, though 104 in the file.
       {std::string(104, '"'), std::string(51, '"')},
@@ -462,8 +481,7 @@ std::string quoted_fields(const std::string& line) {
 
 bool same_result(const read_result& a, const read_result& b) {
   if (a.state != b.state || a.records.size() != b.records.size()) return false;
-  if (a.state == student_file_reader::state::fault &&
-      !same_fault(a.fault, b.fault)) {
+  if (a.state == file_read_state::fault && !same_fault(a.fault, b.fault)) {
     return false;
   }
   for (std::size_t i = 0; i < a.records.size(); ++i) {
@@ -542,13 +560,11 @@ TEST(StudentFileReader, PlainLinesReadAsTheirQuotedForm) {
                                              "+",
                                              "+-1",
                                              "1a",
-                                             "12 ",
-                                             "\r1"};
+                                             "12 "};
   auto texts = [](std::size_t capacity) {
     return std::vector<std::string>{"",
                                     "Li",
                                     "张三",
-                                    "a\rb",
                                     " \t",
                                     std::string("a\0b", 3),
                                     std::string(capacity - 1, 'x'),
@@ -577,8 +593,7 @@ TEST(StudentFileReader, PlainLinesReadAsTheirQuotedForm) {
                                            "1.2.3",
                                            "1,5",
                                            "0x1",
-                                           "88.5 ",
-                                           "8\r"};
+                                           "88.5 "};
   const field_pools gbk = {integers,  texts(52), integers,  texts(10),
                            texts(50), texts(50), texts(50), scores};
   check_plain_lines_against_quoted(kHeader, gbk);
@@ -590,7 +605,6 @@ TEST(StudentFileReader, PlainLinesReadAsTheirQuotedForm) {
                                      "Li",
                                      bytes_of(u8"张三"),
                                      bytes_of(u8"€x"),
-                                     "a\rb",
                                      std::string("a\0b", 3),
                                      "\xC3",
                                      "\xC3\xA9\xE5\xAD",
@@ -635,7 +649,7 @@ const std::vector<std::vector<sheet_text>> kSheet = {
      SHEET_TEXT("-inf")},
 };
 
-// How a spreadsheet may save the sheet.
+// How a spreadsheet or a script may save the sheet.
 struct sheet_form {
   bool utf8 = false;
   bool mark = false;
@@ -644,10 +658,16 @@ struct sheet_form {
   bool blank_rows = false;
   const char* line_end = "\r\n";
   bool last_line_end = true;
+  char separator = ',';
+  int index = 0;  // 1: pandas' index column, empty label; 2: R's, quoted
+  int utf16 = 0;  // 1: UTF-16 little-endian, 2: big-endian, with the mark
 };
 
-std::string quoted(const std::string& text, bool always) {
-  if (!always && text.find_first_of(",\"") == std::string::npos) return text;
+std::string quoted(const std::string& text, bool always, char separator) {
+  if (!always &&
+      text.find_first_of(std::string{separator, '"'}) == std::string::npos) {
+    return text;
+  }
   std::string out = "\"";
   for (char c : text) {
     if (c == '"') out += '"';
@@ -656,52 +676,91 @@ std::string quoted(const std::string& text, bool always) {
   return out + "\"";
 }
 
-std::string sheet_file(const sheet_form& form) {
-  std::vector<std::string> labels(std::begin(kGbkLabels), std::end(kGbkLabels));
-  if (form.utf8) {
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-      labels[i] = bytes_of(kUtf8Labels[i]);
+// UTF-8 as UTF-16 after the byte-order mark, surrogate pairs past U+FFFF.
+std::string utf16_of(const std::string& utf8, bool big_endian) {
+  std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  auto unit = [&out, big_endian](std::uint32_t u) {
+    char high = static_cast<char>(u >> 8);
+    char low = static_cast<char>(u & 0xFF);
+    out += big_endian ? high : low;
+    out += big_endian ? low : high;
+  };
+  for (std::size_t i = 0; i < utf8.size();) {
+    auto lead = static_cast<unsigned char>(utf8[i]);
+    std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    std::uint32_t cp = n == 1   ? lead
+                       : n == 2 ? lead & 0x1Fu
+                       : n == 3 ? lead & 0x0Fu
+                                : lead & 0x07u;
+    for (std::size_t k = 1; k < n; ++k) {
+      cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
     }
+    if (cp >= 0x10000) {
+      unit(0xD800 + ((cp - 0x10000) >> 10));
+      unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      unit(cp);
+    }
+    i += n;
   }
+  return out;
+}
+
+std::string sheet_file(const sheet_form& form) {
+  std::vector<std::string> labels(kFieldLabels.begin(), kFieldLabels.end());
+  if (form.utf8) labels = kUtf8Labels;
+  const char sep = form.separator;
+  std::size_t row = 0;
   auto line = [&](const std::vector<std::string>& fields) {
     std::string out;
+    if (form.index == 1) out += row == 0 ? "" : std::to_string(row - 1);
+    if (form.index == 2) {
+      out += '"';
+      if (row != 0) out += std::to_string(row);
+      out += '"';
+    }
+    ++row;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (i > 0) out += ',';
-      out += quoted(fields[i], form.quote_all);
+      if (i > 0 || form.index != 0) out += sep;
+      out += quoted(fields[i], form.quote_all, sep);
     }
     for (int i = 0; i < form.trailing; ++i) {
-      out += form.quote_all ? ",\"\"" : ",";
+      out += form.quote_all ? std::string{sep, '"', '"'} : std::string{sep};
     }
     return out;
   };
   std::vector<std::string> lines = {line(labels)};
   const std::vector<std::string> blank(8, "");
-  for (const auto& row : kSheet) {
+  for (const auto& r : kSheet) {
     if (form.blank_rows) lines.push_back(line(blank));
     std::vector<std::string> fields;
-    for (const sheet_text& t : row)
-      fields.push_back(form.utf8 ? t.utf8 : t.gbk);
+    for (const sheet_text& t : r) fields.push_back(form.utf8 ? t.utf8 : t.gbk);
     lines.push_back(line(fields));
   }
   if (form.blank_rows) {
     lines.push_back(line(blank));
-    lines.push_back("");
+    if (form.index == 0) lines.push_back("");
     lines.push_back(line(blank));
   }
-  std::string file = form.mark ? kMark : "";
+  std::string file;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     file += lines[i];
     if (i + 1 < lines.size() || form.last_line_end) file += form.line_end;
   }
-  return file;
+  if (form.utf16 != 0) return utf16_of(file, form.utf16 == 2);
+  return form.mark ? kMark + file : file;
+}
+
+file_encoding encoding_of(const sheet_form& form) {
+  if (form.utf16 != 0) return file_encoding::utf16;
+  return form.utf8 ? file_encoding::utf8 : file_encoding::gbk;
 }
 
 // Whatever way the sheet is saved, the same records come back as from its
 // GBK form without quotes.
 TEST(StudentFileReader, EveryWayOfSavingASheetGivesTheSameRecords) {
   read_result plain = read(sheet_file({}));
-  ASSERT_EQ(plain.state, student_file_reader::state::reading)
-      << describe(plain);
+  ASSERT_EQ(plain.state, file_read_state::read) << describe(plain);
   ASSERT_EQ(plain.records.size(), kSheet.size());
   EXPECT_EQ(plain.encoding, file_encoding::gbk);
   EXPECT_STREQ(plain.records[1].name, "欧阳,\"小明\"");
@@ -724,23 +783,122 @@ TEST(StudentFileReader, EveryWayOfSavingASheetGivesTheSameRecords) {
       }
     }
   }
+  // The decoder, the separator, the line end and the index column, each
+  // with the others.
+  for (int encoding = 0; encoding < 4; ++encoding) {
+    for (char separator : {',', '\t', ';'}) {
+      for (const char* line_end : {"\r\n", "\n", "\r", "\r\r\n"}) {
+        for (int index : {0, 1, 2}) {
+          for (bool blank_rows : {false, true}) {
+            sheet_form form;
+            form.utf8 = encoding != 0;
+            form.mark = encoding == 1;
+            form.utf16 = encoding >= 2 ? encoding - 1 : 0;
+            form.separator = separator;
+            form.line_end = line_end;
+            form.index = index;
+            form.blank_rows = blank_rows;
+            form.quote_all = blank_rows && index == 2;
+            form.trailing = separator == ';' ? 1 : 0;
+            forms.push_back(form);
+          }
+        }
+      }
+    }
+  }
   for (const sheet_form& form : forms) {
     std::string file = sheet_file(form);
     read_result r = read(file);
     EXPECT_TRUE(same_result(r, plain))
         << ::testing::PrintToString(file) << describe(r);
-    EXPECT_EQ(r.encoding, form.utf8 ? file_encoding::utf8 : file_encoding::gbk);
+    EXPECT_EQ(r.encoding, encoding_of(form));
+  }
+}
+
+// The rules that tell the forms apart, and the faults each of them brings:
+// the line, the field and the cause as in any file.
+TEST(StudentFileReader, NamesWhatIsWrongInEachForm) {
+  const std::string tab_header =
+      "学号\t姓名\t年龄\t性别\t出生年月\t住址\t电话号码\t成绩";
+  const std::string tab_line = "1\tLi\t20\tM\t2000-01-01\tRoad\t123\t88.5";
+  const std::string h = kHeader + "\r\n";
+  const std::string u = kUtf8Header + "\r\n";
+  auto utf16 = [](const std::string& text) { return utf16_of(text, false); };
+  // A UTF-16 file with `units` (little-endian bytes) in line 2's name.
+  auto utf16_name = [](const std::string& units) {
+    std::string head = utf16_of(bytes_of(u8"学号,姓名,年龄,性别,出生年月,"
+                                         u8"住址,电话号码,成绩\r\n1,L"),
+                                false);
+    std::string tail = utf16_of(",20,M,b,a,p,1\r\n", false).substr(2);
+    return head + units + tail;
+  };
+  struct {
+    std::string bytes;
+    const char* fault;
+  } cases[] = {
+      // The separator is line 1's, one for the whole file; the other two
+      // are bytes of a field.
+      {tab_header + "\r\n" + tab_line + "\r\n", "no fault"},
+      {tab_header + "\r\n" + kLine + "\r\n", "2项数 项1"},
+      {h + tab_line + "\r\n", "2项数 项1"},
+      {h + with_field(1, "a;b\tc") + "\r\n", "no fault"},
+      {"学号;姓名;年龄;性别;出生年月;住址;电话号码;成绩\r\n"
+       "1;\"L;i\";20;M;b,c;a;p;1,5\r\n",
+       "2成绩 数字"},  // a decimal comma is not the console's grammar
+      // Line ends: LF, CR LF, or a CR that no LF follows.
+      {h + kLine + "\r" + kLine + "\n" + kLine + "\r\n" + kLine, "no fault"},
+      {h + kLine + "\r\r\n" + with_field(0, "x") + "\r\r\n", "4学号 整数"},
+      {kHeader + "\r" + kLine + "\rx", "3项数 项1"},
+      // A quote still open where the line ends, and every other break.
+      {h + "1,\"Li\r\n\",20,M,b,a,p,1\r\n", "2姓名 未结束"},
+      {h + "1,\"Li\r\",20,M,b,a,p,1\r\n", "2姓名 未结束"},
+      {h + "1,\"Li\"\"\r\n", "2姓名 未结束"},
+      {h + "\"1\r\n", "2学号 未结束"},
+      {h + "x,\"Li\r\n", "2学号 整数"},  // the first wrong field first
+      {h + "1,\"Li\"x,20,M,b,a,p,1\r\n", "2姓名 引号"},
+      // The index column: left out, never read; only its quoting counts,
+      // as the number's.
+      {"," + h + "x," + kLine + "\r\n", "no fault"},
+      {"\"\"," + h + "\"7\"," + kLine + "\r\n", "no fault"},
+      {"," + h + kLine + "\r\n", "2项数 项7"},
+      {"," + h + "1,2," + kLine + "\r\n", "2项数 项9"},
+      {"," + h + "\"1," + kLine + "\r\n", "2学号 未结束"},
+      {"," + h + "1\"," + kLine + "\r\n", "2学号 引号"},
+      {"," + h + "\"1\"x," + kLine + "\r\n", "2学号 引号"},
+      {"," + h + "9,,,,,,,,\r\n9\r\n\r\n", "no fault"},  // blank rows
+      {"," + h + "9,x," + kLine.substr(2) + "\r\n", "2学号 整数"},
+      {",," + h, "1表头 头"},
+      {"x," + h, "1表头 头"},
+      {"\" \"," + h, "1表头 头"},
+      // UTF-16: the mark decides, and only the mark.
+      {utf16(u + kLine), "no fault"},
+      {utf16_of(u + kLine, true), "no fault"},
+      {utf16(u + kLine).substr(2), "1表头 头"},
+      {"\xFF\xFE" + h, "1表头 头"},             // GBK after the mark
+      {utf16(u + kLine) + "x", "2成绩 UTF16"},  // an odd byte at the end
+      {utf16(u + kLine + ",") + "x", "2项数 项9"},
+      {utf16_name(std::string("\x00\xD8", 2)), "2姓名 UTF16"},
+      {utf16_name(std::string("\x00\xDC", 2)), "2姓名 UTF16"},
+      {utf16_name(std::string("\x00\xDC\x00\xD8", 4)), "2姓名 UTF16"},
+      {utf16_name(std::string("\x3D\xD8\x00\xDE", 4)), "2姓名 GBK"},
+      {utf16_name(std::string("\x3D\xD8", 2)) + "x", "2姓名 UTF16"},
+      {utf16_name(std::string("\x00\x00", 2)), "2姓名 零"},
+      {utf16(u + "1,\"Li\r\n\",20,M,b,a,p,1\r\n"), "2姓名 未结束"},
+      {utf16(u + with_field(1, std::string(52, 'n'))), "2姓名 长51/52"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(named(read(c.bytes)), c.fault)
+        << ::testing::PrintToString(c.bytes);
   }
 }
 
 TEST(StudentFileReader, StopsAtTheFirstBadLine) {
   record_list list;
-  student_file_reader reader(list);
   std::string file = kHeader + "\r\n" + kLine + "\r\nbad\r\n" + kLine;
-  EXPECT_FALSE(reader.take(file));
-  EXPECT_FALSE(reader.finish());
-  EXPECT_EQ(reader.current_state(), student_file_reader::state::fault);
-  EXPECT_EQ(reader.fault().line, 3u);
+  pieces_source source(file, file.size());
+  file_reading reading = read_student_file(source, list);
+  EXPECT_EQ(reading.state, file_read_state::fault);
+  EXPECT_EQ(reading.fault.line, 3u);
   // Nothing is taken after the fault.
   EXPECT_EQ(list.size(), 1u);
 }

@@ -47,11 +47,11 @@ const std::vector<float> kEdgeScores = {
     1.0f / 3.0f,
 };
 
-// A text of any bytes but the zero byte and the line feed, which neither a
-// typed answer nor a line of the file can hold; commas, quotes, blanks, CR
-// and GBK bytes often.
+// A text of any bytes but the zero byte and the line ends, LF and CR, which
+// neither a typed answer nor a line of the file can hold; commas, quotes,
+// blanks, tabs, semicolons and GBK bytes often.
 void fill_text(std::mt19937& random, std::span<char> field) {
-  static const std::string kOften = ",\"\" \t\r\xD1\xA7";
+  static const std::string kOften = ",\"\" \t;\xD1\xA7";
   std::size_t length =
       std::uniform_int_distribution<std::size_t>(0, field.size() - 1)(random);
   if (random() % 4 == 0) length = field.size() - 1;
@@ -62,7 +62,7 @@ void fill_text(std::mt19937& random, std::span<char> field) {
     } else {
       do {
         c = static_cast<char>(random() % 256);
-      } while (c == '\0' || c == '\n');
+      } while (c == '\0' || c == '\n' || c == '\r');
     }
     field[i] = c;
   }
