@@ -53,7 +53,7 @@ dialogue_end run_help(session& s) {
   return dialogue_end::done;
 }
 dialogue_end run_backup(session& s) {
-  return backup_command(s.con, s.records, s.files);
+  return backup_records(s.con, s.records, s.files);
 }
 
 // In the order they are compared.

@@ -136,7 +136,7 @@ struct line_state {
   std::size_t fields = 0;  // ended so far, the index included
   std::size_t filled = 0;  // columns up to the last non-empty one
   int first_wrong = kFieldCount;
-  file_fault_cause wrong_cause = file_fault_cause::header;
+  file_fault_cause wrong_cause = file_fault_cause::not_labels;
   std::size_t wrong_length = 0;
   std::size_t wrong_limit = 0;
   bool has_bytes = false;  // an empty line is only counted
@@ -185,7 +185,7 @@ class file_lines {
   int column() const {
     return static_cast<int>(now_.fields) - (index_ ? 1 : 0);
   }
-  void fail(file_fault_kind kind, file_fault_cause cause,
+  void fail(file_fault_place place, file_fault_cause cause,
             record_field field = record_field::number);
   void fail_first_wrong();
 
@@ -298,17 +298,17 @@ void file_lines::finish() {
   if (going() && (now_.has_bytes || line_ == 1)) end_line();
 }
 
-void file_lines::fail(file_fault_kind kind, file_fault_cause cause,
+void file_lines::fail(file_fault_place place, file_fault_cause cause,
                       record_field field) {
   result_.state = file_read_state::fault;
   result_.fault.line = line_;
-  result_.fault.kind = kind;
+  result_.fault.place = place;
   result_.fault.field = field;
   result_.fault.cause = cause;
 }
 
 void file_lines::fail_first_wrong() {
-  fail(file_fault_kind::field, now_.wrong_cause,
+  fail(file_fault_place::field, now_.wrong_cause,
        static_cast<record_field>(now_.first_wrong));
   if (now_.wrong_cause == file_fault_cause::too_long) {
     result_.fault.count = now_.wrong_length;
@@ -326,7 +326,7 @@ void file_lines::end_header() {
     index_ = h.index();
     return;
   }
-  fail(file_fault_kind::header, file_fault_cause::header);
+  fail(file_fault_place::header, file_fault_cause::not_labels);
 }
 
 void file_lines::end_line() {
@@ -343,7 +343,7 @@ void file_lines::end_line() {
     if (now_.filled == 0) {
       // A line of empty fields only, as a spreadsheet writes an empty row.
     } else if (count != kFieldCount) {
-      fail(file_fault_kind::field_count, file_fault_cause::field_count);
+      fail(file_fault_place::field_count, file_fault_cause::not_eight_fields);
       result_.fault.count = count;
     } else if (now_.first_wrong < kFieldCount) {
       fail_first_wrong();
@@ -396,11 +396,11 @@ void file_lines::broken(bool open) {
       open ? file_fault_cause::open_quote : file_fault_cause::quoting;
   int c = std::max(column(), 0);
   if (c >= kFieldCount) {
-    fail(file_fault_kind::field_count, cause);
+    fail(file_fault_place::field_count, cause);
   } else if (now_.first_wrong < kFieldCount) {
     fail_first_wrong();
   } else {
-    fail(file_fault_kind::field, cause, static_cast<record_field>(c));
+    fail(file_fault_place::field, cause, static_cast<record_field>(c));
   }
 }
 

@@ -48,14 +48,14 @@ void report_fault(console& con, const file_fault& fault) {
   con.write(texts::kDamagedBefore);
   con.write(std::to_string(fault.line));
   con.write(texts::kDamagedBetween);
-  switch (fault.kind) {
-    case file_fault_kind::header:
+  switch (fault.place) {
+    case file_fault_place::header:
       con.write(texts::kDamagedHeader);
       break;
-    case file_fault_kind::field_count:
+    case file_fault_place::field_count:
       con.write(texts::kDamagedFieldCount);
       break;
-    case file_fault_kind::field:
+    case file_fault_place::field:
       con.write(label_of(fault.field));
       break;
   }
@@ -127,7 +127,7 @@ dialogue_end restore(console& con, record_list& records, file_system& files) {
 
 }  // namespace
 
-dialogue_end backup_command(console& con, record_list& records,
+dialogue_end backup_records(console& con, record_list& records,
                             file_system& files) {
   con.write(texts::kBackupQuestion);
   con.write(texts::kBackupPrompt);

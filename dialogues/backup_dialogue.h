@@ -14,7 +14,7 @@ namespace records_app {
 // A restore reads the whole file into a list of its own first: the list in
 // use changes only when every line of the file is good, the memory suffices
 // and the user agrees.
-[[nodiscard]] dialogue_end backup_command(console& con, record_list& records,
+[[nodiscard]] dialogue_end backup_records(console& con, record_list& records,
                                           file_system& files);
 
 }  // namespace records_app

@@ -50,12 +50,12 @@ std::uint64_t digest_of(const record_list& records) {
 }
 
 std::string what_of(const file_fault& fault) {
-  switch (fault.kind) {
-    case file_fault_kind::header:
+  switch (fault.place) {
+    case file_fault_place::header:
       return "header";
-    case file_fault_kind::field_count:
+    case file_fault_place::field_count:
       return "count";
-    case file_fault_kind::field:
+    case file_fault_place::field:
       return std::to_string(static_cast<int>(fault.field));
   }
   return "?";
@@ -73,7 +73,7 @@ struct read_result {
 };
 
 bool same_fault(const file_fault& a, const file_fault& b) {
-  return a.line == b.line && a.kind == b.kind && a.field == b.field &&
+  return a.line == b.line && a.place == b.place && a.field == b.field &&
          a.cause == b.cause && a.count == b.count && a.limit == b.limit;
 }
 
@@ -189,7 +189,7 @@ void check_restore(std::string_view bytes, const file_verdict& verdict,
   collecting_sink out;
   {
     console con(in, out);
-    if (backup_command(con, records, files) != dialogue_end::done) {
+    if (backup_records(con, records, files) != dialogue_end::done) {
       fail("the restore did not run to its end");
     }
   }

@@ -90,7 +90,7 @@ backup_result backup(const std::string& input, record_list& records,
   dialogue_end end;
   {
     console con(in, out);
-    end = backup_command(con, records, files);
+    end = backup_records(con, records, files);
   }
   EXPECT_EQ(out.bytes().substr(0, kQuestion.size()), kQuestion);
   return {end,

@@ -40,7 +40,7 @@ const saved_file kFiles[] = {
      crlf("输入1备份数据库,输入2从备份恢复数据库,输入0取消\n"
           "请输入相关操作指令->"),
      [](console& con, record_list& records, file_system& files) {
-       return backup_command(con, records, files);
+       return backup_records(con, records, files);
      }},
 };
 

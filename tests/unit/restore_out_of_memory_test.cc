@@ -115,7 +115,7 @@ TEST(RestoreOutOfMemory, TheDialogueSaysSoAndKeepsTheListInUse) {
     {
       console con(in, out);
       failing_growth fails(c.smallest);
-      EXPECT_EQ(backup_command(con, records, files), dialogue_end::done);
+      EXPECT_EQ(backup_records(con, records, files), dialogue_end::done);
       refused = fails.refused();
     }
     ASSERT_TRUE(refused);

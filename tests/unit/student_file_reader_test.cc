@@ -46,7 +46,7 @@ struct read_result {
 };
 
 bool same_fault(const file_fault& a, const file_fault& b) {
-  return a.line == b.line && a.kind == b.kind && a.field == b.field &&
+  return a.line == b.line && a.place == b.place && a.field == b.field &&
          a.cause == b.cause && a.count == b.count && a.limit == b.limit;
 }
 
@@ -80,7 +80,7 @@ read_result read_in_pieces(const std::string& bytes, std::size_t piece) {
 std::string describe(const read_result& r) {
   if (r.state == file_read_state::fault) {
     return "fault at line " + std::to_string(r.fault.line) + " kind " +
-           std::to_string(static_cast<int>(r.fault.kind)) + " field " +
+           std::to_string(static_cast<int>(r.fault.place)) + " field " +
            std::to_string(static_cast<int>(r.fault.field)) + " cause " +
            std::to_string(static_cast<int>(r.fault.cause)) + " count " +
            std::to_string(r.fault.count);
@@ -129,12 +129,12 @@ std::string named(const read_result& r) {
                                         "长",  "数字", "未结束", "UTF16"};
   static_assert(std::size(kCauses) == kFaultCauseCount);
   if (r.state != file_read_state::fault) return "no fault";
-  std::string what = r.fault.kind == file_fault_kind::header ? "表头"
-                     : r.fault.kind == file_fault_kind::field_count
+  std::string what = r.fault.place == file_fault_place::header ? "表头"
+                     : r.fault.place == file_fault_place::field_count
                          ? "项数"
                          : kLabels[static_cast<int>(r.fault.field)];
   std::string cause = kCauses[static_cast<int>(r.fault.cause)];
-  if (r.fault.cause == file_fault_cause::field_count) {
+  if (r.fault.cause == file_fault_cause::not_eight_fields) {
     cause += std::to_string(r.fault.count);
   }
   if (r.fault.cause == file_fault_cause::too_long) {

@@ -109,7 +109,7 @@ void run_backup(const std::string& answers, record_list& records,
   memory_source in(answers);
   memory_sink out;
   console con(in, out);
-  EXPECT_EQ(backup_command(con, records, files), dialogue_end::done);
+  EXPECT_EQ(backup_records(con, records, files), dialogue_end::done);
 }
 
 template <std::size_t N>
