@@ -98,9 +98,14 @@ def console_pane(program, where, code_page):
                 "echo exit status %%errorlevel%%\n"
                 "chcp\n" % (code_page, windows_path(program)))
     # wine itself, not the emulator script, which asks for a GBK locale:
-    # the console is drawn in the pane's UTF-8.
-    command = "env WINEPREFIX=%s WINEDEBUG=-all LC_ALL=C.UTF-8 wine cmd /c %s" \
-        % (shlex.quote(prefix()), shlex.quote(windows_path(script)))
+    # the console is drawn in the pane's UTF-8. The emulator script's
+    # server is found in the TMPDIR it gave it, inside the prefix: another
+    # TMPDIR would start a second server on the same prefix.
+    command = ("env WINEPREFIX=%s TMPDIR=%s WINEDEBUG=-all LC_ALL=C.UTF-8 "
+               "wine cmd /c %s"
+               % (shlex.quote(prefix()),
+                  shlex.quote(os.path.join(prefix(), "tmp")),
+                  shlex.quote(windows_path(script))))
     return Pane(where, command, height=60, wait=WAIT)
 
 
