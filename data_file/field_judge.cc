@@ -153,22 +153,22 @@ bool is_ascii(std::string_view text) {
 
 template <file_encoding Encoding, int Column>
 bool field_judge::good_field(const whole_fields& fields, student_record& into) {
-  constexpr auto field = static_cast<record_field>(Column);
+  constexpr auto kField = static_cast<record_field>(Column);
   std::string_view f(fields.at[Column], fields.size[Column]);
-  if constexpr (field == record_field::number || field == record_field::age) {
+  if constexpr (kField == record_field::number || kField == record_field::age) {
     // A number is ASCII, the same in GBK; any other is left to the general
     // reading.
     if (Encoding != file_encoding::gbk && !is_ascii(f)) return false;
-    integer_text t{field == record_field::number ? &into.number : &into.age};
+    integer_text t{kField == record_field::number ? &into.number : &into.age};
     take_integer(t, f.data(), f.size());
     return !integer_verdict(t);
-  } else if constexpr (field == record_field::score) {
+  } else if constexpr (kField == record_field::score) {
     if (Encoding != file_encoding::gbk && !is_ascii(f)) return false;
     return !real_value(f.data(), f.size(), into.score);
   } else {
     // The caller's split leaves no zero byte in a whole field. The record
     // was all zero bytes: a text that fits is terminated.
-    std::span<char> text = text_of(into, field);
+    std::span<char> text = text_of(into, kField);
     if constexpr (Encoding == file_encoding::gbk) {
       if (text_cause(false, f.size(), text.size())) return false;
       copy_short(text.data(), f.data(), f.size());
@@ -180,18 +180,18 @@ bool field_judge::good_field(const whole_fields& fields, student_record& into) {
 }
 
 template <file_encoding Encoding, int... Columns>
-bool field_judge::good_fields_as(const whole_fields& fields,
-                                 student_record& into,
-                                 std::integer_sequence<int, Columns...>) {
+bool field_judge::good_fields_as(
+    const whole_fields& fields, student_record& into,
+    std::integer_sequence<int, Columns...> /*columns*/) {
   return (good_field<Encoding, Columns>(fields, into) && ...);
 }
 
 bool field_judge::good_fields(const whole_fields& fields,
                               file_encoding encoding, student_record& into) {
-  constexpr auto columns = std::make_integer_sequence<int, kFieldCount>();
+  constexpr auto kColumns = std::make_integer_sequence<int, kFieldCount>();
   return encoding == file_encoding::gbk
-             ? good_fields_as<file_encoding::gbk>(fields, into, columns)
-             : good_fields_as<file_encoding::utf8>(fields, into, columns);
+             ? good_fields_as<file_encoding::gbk>(fields, into, kColumns)
+             : good_fields_as<file_encoding::utf8>(fields, into, kColumns);
 }
 
 void field_judge::take_integer(integer_text& t, const char* bytes,
@@ -254,7 +254,7 @@ void field_judge::take_real(real_text& t, const char* bytes, std::size_t n) {
   }
   if (t.length <= real_text::kShort) {
     // The score has outgrown the head: from here on it is read as it comes.
-    t.reading.emplace();
+    t.reading.emplace(real_reading{});
     for (std::size_t i = 0; i < t.length; ++i) t.reading->take(t.head[i]);
     std::size_t room = real_text::kShort - t.length;
     std::memcpy(t.head + t.length, bytes, std::min(room, n));

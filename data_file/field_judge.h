@@ -112,7 +112,7 @@ class field_judge {
   static bool good_field(const whole_fields& fields, student_record& into);
   template <file_encoding Encoding, int... Columns>
   static bool good_fields_as(const whole_fields& fields, student_record& into,
-                             std::integer_sequence<int, Columns...>);
+                             std::integer_sequence<int, Columns...> columns);
 
   void take_gbk(const char* bytes, std::size_t n);
   static void take_integer(integer_text& t, const char* bytes, std::size_t n);

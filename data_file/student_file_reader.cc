@@ -111,7 +111,7 @@ class header_match {
     field_ = header_field();
   }
 
-  void broken(bool) {
+  void broken(bool /*open*/) {
     as_gbk_ = false;
     as_other_ = false;
   }
@@ -177,7 +177,7 @@ class file_lines {
   void broken(bool open);
 
  private:
-  bool whole_line(const char* p, const char* end);
+  bool whole_line(const char* p, const char* lf);
   void end_line();
   void end_header();
   void start_field();

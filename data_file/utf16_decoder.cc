@@ -81,8 +81,9 @@ std::size_t utf16_decoder::decode(const char* p, std::size_t n, char* out) {
           big_endian_ ? 0x80FF80FF80FF80FF : 0xFF80FF80FF80FF80;
       if constexpr (std::endian::native == std::endian::little) {
         if ((word & mask) == 0) {
-          int low = big_endian_ ? 1 : 0;
-          for (int k = 0; k < 4; ++k) out[written + k] = p[i + 2 * k + low];
+          std::size_t low = big_endian_ ? 1 : 0;
+          for (std::size_t k = 0; k < 4; ++k)
+            out[written + k] = p[i + 2 * k + low];
           written += 4;
           i += 6;
           continue;
