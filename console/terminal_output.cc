@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "util/find_word.h"
 #include "util/gbk_to_unicode.h"
 
 namespace records_app {
@@ -10,14 +11,7 @@ namespace {
 
 // Compared as the C library spells them, in any case.
 bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) {
-      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
+  return lower_case(a) == lower_case(b);
 }
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD, in UTF-8
@@ -111,22 +105,24 @@ void terminal_output::step(unsigned char byte) {
   }
 }
 
+void terminal_output::start_row_for(int width) {
+  // What does not fit on the 80-column line starts the next.
+  if (wrap_ && column_ + width > kScreenColumns) {
+    out_ += "\r\n";
+    column_ = 0;
+  }
+}
+
 void terminal_output::put_ascii(unsigned char byte) {
   if (byte == '\r' || byte == '\n') {
     column_ = 0;
   } else if (byte == '\t') {
-    if (wrap_ && column_ >= kScreenColumns) {
-      out_ += "\r\n";
-      column_ = 0;
-    }
+    start_row_for(1);
     column_ = (column_ / 8 + 1) * 8;
   } else if (byte == '\b') {
     if (column_ > 0) --column_;
   } else if (byte >= 0x20 && byte != 0x7F) {
-    if (wrap_ && column_ >= kScreenColumns) {
-      out_ += "\r\n";
-      column_ = 0;
-    }
+    start_row_for(1);
     ++column_;
   }
   out_ += static_cast<char>(byte);
@@ -134,11 +130,7 @@ void terminal_output::put_ascii(unsigned char byte) {
 
 void terminal_output::put_character(char32_t code_point, int width,
                                     const char* raw, std::size_t raw_size) {
-  // A character that does not fit on the 80-column line starts the next.
-  if (wrap_ && column_ + width > kScreenColumns) {
-    out_ += "\r\n";
-    column_ = 0;
-  }
+  start_row_for(width);
   column_ += width;
   if (kind_ == screen_kind::utf8_terminal) {
     char utf8[3];
@@ -149,10 +141,7 @@ void terminal_output::put_character(char32_t code_point, int width,
 }
 
 void terminal_output::put_unknown(unsigned char byte) {
-  if (wrap_ && column_ >= kScreenColumns) {
-    out_ += "\r\n";
-    column_ = 0;
-  }
+  start_row_for(1);
   ++column_;
   if (kind_ == screen_kind::utf8_terminal) {
     out_ += kReplacement;

@@ -50,6 +50,9 @@ class terminal_output : public byte_sink {
 
  private:
   void step(unsigned char byte);
+  // Ends the row first where `width` more columns would pass column 80 of
+  // a wider terminal.
+  void start_row_for(int width);
   void put_ascii(unsigned char byte);
   void put_character(char32_t code_point, int width, const char* raw,
                      std::size_t raw_size);
