@@ -96,18 +96,13 @@ std::size_t leading_digits_of(std::uint64_t n, int point_shift, char* digits,
   return static_cast<std::size_t>(known);
 }
 
-// The first significant digits of mantissa * 2^exponent, exactly, into
-// `digits` (at least seven of them when the value has that many); gives
-// their count and sets `decimal_exponent` to the exponent of the first.
-// Rounding half up to six digits looks at the seventh digit alone, so the
-// first seven, truncated, are all that is needed.
-std::size_t leading_digits(std::uint32_t mantissa, int exponent, char* digits,
-                           int& decimal_exponent, bool fast_paths) {
-  if (fast_paths && exponent >= 0 && exponent <= 40) {
-    // An integer below 2^64: 2^40 times a 24-bit mantissa. Exact.
-    return leading_digits_of(std::uint64_t{mantissa} << exponent, 0, digits,
-                             decimal_exponent);
-  }
+// The first significant digits of mantissa * 2^exponent, exactly, worked
+// out in big numbers, into `digits` (at least seven of them when the value
+// has that many); gives their count and sets `decimal_exponent` to the
+// exponent of the first. Rounding half up to six digits looks at the seventh
+// digit alone, so the first seven, truncated, are all that is needed.
+std::size_t big_leading_digits(std::uint32_t mantissa, int exponent,
+                               char* digits, int& decimal_exponent) {
   big_decimal value;
   value.limbs[0] = mantissa;  // below 2^24, one limb
   value.size = 1;
@@ -188,16 +183,12 @@ std::size_t put_plain_number(char* out, bool negative, std::uint32_t mantissa,
   return static_cast<std::size_t>(padded);
 }
 
-// Appends the text of a nonzero finite magnitude. A float is `mantissa` *
-// 2^`exponent`, so its exact decimal expansion is finite: mantissa *
-// 2^exponent itself, or mantissa * 5^-exponent with the point moved
-// -exponent places left.
-void append_magnitude(short_text& out, std::uint32_t mantissa, int exponent,
-                      bool fast_paths) {
-  char digits[18];
-  int decimal_exponent = 0;
-  std::size_t known =
-      leading_digits(mantissa, exponent, digits, decimal_exponent, fast_paths);
+// Appends the text of a nonzero finite magnitude from its first `known`
+// significant digits (all of them, or at least seven), the first of which
+// stands at 10^decimal_exponent: rounded half up to six, trailing zeros
+// removed, with or without an exponent as "%g" chooses.
+void append_magnitude(short_text& out, char* digits, std::size_t known,
+                      int decimal_exponent) {
   std::size_t length = std::min<std::size_t>(known, kSignificantDigits);
   if (known > kSignificantDigits && digits[kSignificantDigits] >= '5') {
     std::size_t i = length;
@@ -246,59 +237,98 @@ void append_magnitude(short_text& out, std::uint32_t mantissa, int exponent,
   out.push(static_cast<char>('0' + magnitude % 10));
 }
 
-// The text of `value`, padded, into `out`; gives its length.
-std::size_t put_score(float value, char* out, bool fast_paths) {
-  // The text is the one printf gives for the row format's score directive,
-  // which receives the float promoted to double, as every float argument of
-  // a variadic call is. That promotion is exact, so the float's own bits are
-  // the exact value to round.
-  auto bits = std::bit_cast<std::uint32_t>(value);
-  bool negative = (bits >> 31) != 0;
-  int biased_exponent = static_cast<int>((bits >> 23) & 0xff);
-  std::uint32_t fraction = bits & 0x7fffff;
-  if (fast_paths && biased_exponent != 0) {
-    std::size_t length = put_plain_number(out, negative, fraction | 0x800000,
-                                          biased_exponent - 150);
-    if (length > 0) return length;
-  }
-
-  short_text text;
-  if (negative && (biased_exponent != 0 || fraction != 0)) text.push('-');
-  if (biased_exponent == 0xff) {
-    if (fraction == 0) {
-      text.append("1.#INF", 6);
-    } else {
-      text.append("1.#QNAN", 7);
-    }
-  } else if (biased_exponent == 0 && fraction == 0) {
-    text.push('0');  // negative zero is written "0"
-  } else if (biased_exponent == 0) {
-    append_magnitude(text, fraction, -149, fast_paths);  // subnormal
-  } else {
-    append_magnitude(text, fraction | 0x800000, biased_exponent - 150,
-                     fast_paths);
-  }
-  // Copies of a fixed size: blanks, then the whole of `text` behind them.
+// Copies `text` behind the blanks that pad it to 6 characters, into `out`
+// (room for kScoreRoom bytes); gives the padded length. Copies of a fixed
+// size: blanks, then the whole of `text` behind them.
+std::size_t put_padded(const short_text& text, char* out) {
   std::size_t padding = text.size < 6 ? 6 - text.size : 0;
   std::memset(out, ' ', 6);
   std::memcpy(out + padding, text.bytes, sizeof text.bytes);
   return padding + text.size;
 }
 
+// A float's fields: the value is (-1)^negative * mantissa * 2^exponent.
+struct float_parts {
+  bool negative;
+  int biased_exponent;
+  std::uint32_t fraction;
+};
+
+// The text is the one printf gives for the row format's score directive,
+// which receives the float promoted to double, as every float argument of a
+// variadic call is. That promotion is exact, so the float's own bits are the
+// exact value to round.
+float_parts parts_of(float value) {
+  auto bits = std::bit_cast<std::uint32_t>(value);
+  return {(bits >> 31) != 0, static_cast<int>((bits >> 23) & 0xff),
+          bits & 0x7fffff};
+}
+
 }  // namespace
 
+std::size_t put_score_by_fast_paths(float value, char* out) {
+  float_parts parts = parts_of(value);
+  if (parts.biased_exponent == 0 || parts.biased_exponent == 0xff) return 0;
+  std::uint32_t mantissa = parts.fraction | 0x800000;
+  int exponent = parts.biased_exponent - 150;
+  std::size_t length =
+      put_plain_number(out, parts.negative, mantissa, exponent);
+  if (length > 0 || exponent < 0 || exponent > 40) return length;
+
+  // An integer below 2^64: 2^40 times a 24-bit mantissa. Exact.
+  char digits[18];
+  int decimal_exponent = 0;
+  std::size_t known = leading_digits_of(std::uint64_t{mantissa} << exponent, 0,
+                                        digits, decimal_exponent);
+  short_text text;
+  if (parts.negative) text.push('-');
+  append_magnitude(text, digits, known, decimal_exponent);
+  return put_padded(text, out);
+}
+
+std::size_t put_score_by_big_numbers(float value, char* out) {
+  float_parts parts = parts_of(value);
+  short_text text;
+  if (parts.negative && (parts.biased_exponent != 0 || parts.fraction != 0)) {
+    text.push('-');
+  }
+  if (parts.biased_exponent == 0xff) {
+    if (parts.fraction == 0) {
+      text.append("1.#INF", 6);
+    } else {
+      text.append("1.#QNAN", 7);
+    }
+  } else if (parts.biased_exponent == 0 && parts.fraction == 0) {
+    text.push('0');  // negative zero is written "0"
+  } else {
+    // A subnormal is fraction * 2^-149; a normal number has the implicit
+    // leading bit.
+    bool subnormal = parts.biased_exponent == 0;
+    std::uint32_t mantissa =
+        subnormal ? parts.fraction : parts.fraction | 0x800000;
+    int exponent = subnormal ? -149 : parts.biased_exponent - 150;
+    char digits[18];
+    int decimal_exponent = 0;
+    std::size_t known =
+        big_leading_digits(mantissa, exponent, digits, decimal_exponent);
+    append_magnitude(text, digits, known, decimal_exponent);
+  }
+  return put_padded(text, out);
+}
+
 std::size_t put_score(float value, char* out) {
-  return put_score(value, out, true);
+  std::size_t length = put_score_by_fast_paths(value, out);
+  return length > 0 ? length : put_score_by_big_numbers(value, out);
 }
 
 std::string format_score(float value) {
   char text[kScoreRoom];
-  return {text, put_score(value, text, true)};
+  return {text, put_score(value, text)};
 }
 
 std::string format_score_by_big_numbers(float value) {
   char text[kScoreRoom];
-  return {text, put_score(value, text, false)};
+  return {text, put_score_by_big_numbers(value, text)};
 }
 
 }  // namespace records_app

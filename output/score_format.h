@@ -25,8 +25,16 @@ inline constexpr std::size_t kScoreRoom = kLongestScore + 8;
 // gives its length.
 std::size_t put_score(float value, char* out);
 
-// The same text worked out by the big-number path alone, for every value:
-// what the faster paths for common values are checked against.
+// The two ways the text is worked out; put_score is the first, or the
+// second where the first gives 0. The fast paths cover the common values
+// (every score a user types among them) and give 0 for any other; the
+// big-number path works out every value's exact decimal expansion. Both
+// write into room for kScoreRoom bytes and give the length. Exposed so that
+// the fast paths can be checked against the big numbers.
+std::size_t put_score_by_fast_paths(float value, char* out);
+std::size_t put_score_by_big_numbers(float value, char* out);
+
+// put_score_by_big_numbers as a string.
 std::string format_score_by_big_numbers(float value);
 
 }  // namespace records_app
