@@ -95,6 +95,18 @@ class SavedTest(SessionTest):
             self.assertEqual(read_file(os.path.join(directory, name)), data,
                              name)
 
+    def fifo_report(self, pipe_size=None):
+        """A new directory whose report is a FIFO, opened for reading and
+        not yet read, holding `pipe_size` bytes when given: gives the
+        directory, the FIFO's path and the reader's descriptor."""
+        directory = self.temp_dir()
+        path = os.path.join(directory, NAME)
+        os.mkfifo(path)
+        reader = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+        if pipe_size is not None:
+            fcntl.fcntl(reader, fcntl.F_SETPIPE_SZ, pipe_size)
+        return directory, path, reader
+
     def run_unprivileged(self, check, *args, **run_args):
         try:
             check(*args, **run_args)
@@ -260,10 +272,7 @@ class KeepTheFileTest(SavedTest):
     def test_fifo_with_a_reader_is_written_into(self):
         # The report is far smaller than the FIFO holds, so it is all there
         # to read once the program has ended.
-        directory = self.temp_dir()
-        path = os.path.join(directory, NAME)
-        os.mkfifo(path)
-        reader = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+        directory, path, reader = self.fifo_report()
         self.addCleanup(os.close, reader)
         self.saved(directory, [A, B], saved_line(directory))
         received = b""
@@ -569,12 +578,8 @@ class SignalDuringWriteInPlaceTest(SavedTest):
     def test_a_fifo_whose_reader_stops_reading_keeps_no_signal_waiting(self):
         # A FIFO keeps no content that a signal could cut short: a save into
         # one whose reader has stopped reading ends at Ctrl+C.
-        directory = self.temp_dir()
-        path = os.path.join(directory, NAME)
-        os.mkfifo(path)
-        reader = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+        directory, _, reader = self.fifo_report(pipe_size=4096)
         self.addCleanup(os.close, reader)
-        fcntl.fcntl(reader, fcntl.F_SETPIPE_SZ, 4096)
         records = BIG[:100]
         self.assertGreater(len(report_file(records)), 2 * 4096)
         typed_in, _ = save_session(records)
@@ -897,12 +902,8 @@ class FailureTest(SavedTest):
     def test_fifo_whose_reader_goes_away(self):
         # The reader takes the first bytes and goes: the program is not
         # ended by SIGPIPE, and says the report may be incomplete.
-        directory = self.temp_dir()
-        path = os.path.join(directory, NAME)
-        os.mkfifo(path)
-        reader = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
         # A small FIFO, so that the report cannot fit in it whole.
-        fcntl.fcntl(reader, fcntl.F_SETPIPE_SZ, 4096)
+        directory, path, reader = self.fifo_report(pipe_size=4096)
         self.assertGreater(len(report_file(BIG)), 2 * 4096)
         first = []
         taker = threading.Thread(target=take_first_bytes,

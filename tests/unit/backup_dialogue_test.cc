@@ -13,11 +13,13 @@
 
 #include "output/record_table.h"
 #include "tests/support/memory_file_system.h"
+#include "tests/support/sample_record.h"
 #include "tests/unit/session.h"
 
 namespace records_app {
 namespace {
 
+using testing::add_sample_record;
 using testing::crlf;
 using testing::file_step;
 using testing::memory_file_system;
@@ -35,27 +37,10 @@ const std::string kHeader =
 const std::string kCannotOpen = crlf("文件无法打开.\n");
 const std::string kRule(80, '-');
 
-void put(char* field, const std::string& text) {
-  text.copy(field, text.size());
-}
-
-void add(record_list& records, int number, const std::string& name,
-         float score) {
-  student_record* r = records.append_record();
-  r->number = number;
-  put(r->name, name);
-  r->age = 20;
-  put(r->sex, "M");
-  put(r->birthday, "2000-01-01");
-  put(r->address, "Road");
-  put(r->phone, "123");
-  r->score = score;
-}
-
 record_list two_records() {
   record_list records;
-  add(records, 1, "Li", 88.5f);
-  add(records, 2, "Wang", 60.0f);
+  add_sample_record(records, 1, "Li", 88.5f);
+  add_sample_record(records, 2, "Wang", 60.0f);
   return records;
 }
 
@@ -129,7 +114,7 @@ TEST(BackUp, TextsQuotedWhereNeededAndScoresAtTheirShortest) {
   for (const auto& c : cases) {
     memory_file_system files;
     record_list records;
-    add(records, -2147483647 - 1, c.name, c.score);
+    add_sample_record(records, -2147483647 - 1, c.name, c.score);
     backup("1", records, files);
     EXPECT_EQ(files.files[kPath], kHeader + "-2147483648," + c.line + "\r\n")
         << c.name;
@@ -252,7 +237,7 @@ TEST(Restore, InputEndingAtAQuestionChangesNothing) {
     memory_file_system files;
     files.files[kPath] = kFileOfTwo;
     record_list records;
-    add(records, 9, "Old", 1.0f);
+    add_sample_record(records, 9, "Old", 1.0f);
     EXPECT_EQ(backup(input, records, files).end, dialogue_end::input_ended)
         << input;
     EXPECT_EQ(numbers_of(records), std::vector<int>{9});
@@ -289,7 +274,7 @@ TEST(Restore, AFileThatCannotBeReadChangesNothing) {
     files.files[kPath] = kFileOfTwo;
     c.arrange(files);
     record_list records;
-    add(records, 9, "Old", 1.0f);
+    add_sample_record(records, 9, "Old", 1.0f);
     backup_result r = backup("2 1", records, files);
     EXPECT_EQ(r.output, kCannotOpen) << c.what;
     EXPECT_EQ(numbers_of(records), std::vector<int>{9}) << c.what;
@@ -303,7 +288,7 @@ TEST(Restore, AFileHeldByAnotherProgramChangesNothing) {
     files.files[kPath] = kFileOfTwo;
     files.held_elsewhere.insert(kPath);
     record_list records;
-    if (in_use) add(records, 9, "Old", 1.0f);
+    if (in_use) add_sample_record(records, 9, "Old", 1.0f);
     backup_result r = backup("2 1", records, files);
     EXPECT_EQ(r.end, dialogue_end::done);
     EXPECT_EQ(r.output, crlf("文件正被另一个程序使用,请稍后再试.\n"));
@@ -404,7 +389,7 @@ TEST(Restore, ADamagedFileNamesItsLineAndWhyAndChangesNothing) {
       memory_file_system files;
       files.files[kPath] = c.file;
       record_list records;
-      if (!empty_list) add(records, 9, "Old", 1.0f);
+      if (!empty_list) add_sample_record(records, 9, "Old", 1.0f);
       // The fault is told before any question.
       backup_result r = backup("2", records, files);
       EXPECT_EQ(r.end, dialogue_end::done);

@@ -10,11 +10,13 @@
 #include "dialogues/backup_dialogue.h"
 #include "dialogues/save_dialogue.h"
 #include "tests/support/memory_file_system.h"
+#include "tests/support/sample_record.h"
 #include "tests/unit/session.h"
 
 namespace records_app {
 namespace {
 
+using testing::add_sample_record;
 using testing::crlf;
 using testing::file_step;
 using testing::memory_file_system;
@@ -47,17 +49,7 @@ const saved_file kFiles[] = {
 // Two records: each file is then written in three pieces or more.
 record_list two_records() {
   record_list records;
-  for (int number : {1, 2}) {
-    student_record* r = records.append_record();
-    r->number = number;
-    std::string("Li").copy(r->name, 2);
-    r->age = 20;
-    std::string("M").copy(r->sex, 1);
-    std::string("2000-01-01").copy(r->birthday, 10);
-    std::string("Road").copy(r->address, 4);
-    std::string("123").copy(r->phone, 3);
-    r->score = 88.5f;
-  }
+  for (int number : {1, 2}) add_sample_record(records, number, "Li", 88.5f);
   return records;
 }
 

@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/memory_file_system.h"
+#include "tests/support/sample_record.h"
 #include "tests/unit/session.h"
 
 namespace records_app {
 namespace {
 
+using testing::add_sample_record;
 using testing::crlf;
 using testing::file_step;
 using testing::memory_file_system;
@@ -26,15 +28,7 @@ const std::string kRule(80, '-');
 
 record_list one_record() {
   record_list records;
-  student_record* r = records.append_record();
-  r->number = 1;
-  std::string("Li").copy(r->name, 2);
-  r->age = 20;
-  std::string("M").copy(r->sex, 1);
-  std::string("2000-01-01").copy(r->birthday, 10);
-  std::string("Road").copy(r->address, 4);
-  std::string("123").copy(r->phone, 3);
-  r->score = 88.5f;
+  add_sample_record(records, 1, "Li", 88.5f);
   return records;
 }
 
