@@ -79,15 +79,15 @@ struct short_text {
   }
 };
 
-// The first digits of a value n * 10^-point_shift, as leading_digits gives
-// them: `n` is the value scaled exactly, or scaled and floored with at least
-// seven digits left.
-std::size_t leading_digits_of(std::uint64_t n, int point_shift, char* digits,
-                              int& decimal_exponent) {
+// The first significant digits of the integer `n`, as big_leading_digits
+// gives them: into `digits`, at least seven when `n` has that many; gives
+// their count and sets `decimal_exponent` to the exponent of the first.
+std::size_t integer_leading_digits(std::uint64_t n, char* digits,
+                                   int& decimal_exponent) {
   int count = 1;
   constexpr auto kPowers = static_cast<int>(kPowersOfTen.size());
   while (count < kPowers && n >= kPowersOfTen[count]) ++count;
-  decimal_exponent = count - 1 - point_shift;
+  decimal_exponent = count - 1;
   int known = std::min(count, kSignificantDigits + 1);
   n /= kPowersOfTen[count - known];
   for (int i = known; i-- > 0; n /= 10) {
@@ -278,8 +278,8 @@ std::size_t put_score_by_fast_paths(float value, char* out) {
   // An integer below 2^64: 2^40 times a 24-bit mantissa. Exact.
   char digits[18];
   int decimal_exponent = 0;
-  std::size_t known = leading_digits_of(std::uint64_t{mantissa} << exponent, 0,
-                                        digits, decimal_exponent);
+  std::size_t known = integer_leading_digits(
+      std::uint64_t{mantissa} << exponent, digits, decimal_exponent);
   short_text text;
   if (parts.negative) text.push('-');
   append_magnitude(text, digits, known, decimal_exponent);
