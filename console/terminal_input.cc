@@ -45,9 +45,14 @@ std::ptrdiff_t terminal_input::read_some(char* buffer, std::size_t size) {
 }
 
 void terminal_input::convert(const char* bytes, std::size_t size) {
+  if (!utf8_) {
+    // A GBK terminal types the program's own bytes: no line is refused.
+    ready_.append(bytes, size);
+    return;
+  }
   for (std::size_t i = 0; i < size; ++i) {
     auto byte = static_cast<unsigned char>(bytes[i]);
-    if (!utf8_ || (byte < 0x80 && pending_.empty())) {
+    if (byte < 0x80 && pending_.empty()) {
       if (!refusing_) ready_ += static_cast<char>(byte);
       if (byte == '\n') end_line();
       continue;

@@ -4,17 +4,34 @@
 
 #include "util/find_word.h"
 #include "util/gbk_to_unicode.h"
+#include "util/put_utf8.h"
 
 namespace records_app {
 
 namespace {
 
-// Compared as the C library spells them, in any case.
-bool same_name(std::string_view a, std::string_view b) {
-  return lower_case(a) == lower_case(b);
-}
+// The character sets of the locales, as the C library spells them, in
+// lower case: the comparison lowers the locale's.
+struct charset_entry {
+  std::string_view word;
+  screen_kind kind;
+};
+constexpr charset_entry kCharsets[] = {
+    {"gbk", screen_kind::gbk_terminal},
+    {"gb18030", screen_kind::gbk_terminal},
+    {"gb2312", screen_kind::gbk_terminal},
+    {"euc-cn", screen_kind::gbk_terminal},
+    {"cp936", screen_kind::gbk_terminal},
+    {"utf-8", screen_kind::utf8_terminal},
+    {"utf8", screen_kind::utf8_terminal},
+    {"ansi_x3.4-1968", screen_kind::utf8_terminal},
+    {"ascii", screen_kind::utf8_terminal},
+    {"us-ascii", screen_kind::utf8_terminal},
+    {"", screen_kind::utf8_terminal},
+};
 
-constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD, in UTF-8
+// U+FFFD, shown on a UTF-8 terminal for a byte that is no GBK character.
+constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 // Long enough for any question; a longer line is not one.
 constexpr std::size_t kLongestOpenLine = 1024;
@@ -22,16 +39,9 @@ constexpr std::size_t kLongestOpenLine = 1024;
 }  // namespace
 
 screen_kind screen_for_charset(std::string_view charset, bool& known) {
-  known = true;
-  for (std::string_view gb : {"GBK", "GB18030", "GB2312", "EUC-CN", "CP936"}) {
-    if (same_name(charset, gb)) return screen_kind::gbk_terminal;
-  }
-  for (std::string_view utf8 :
-       {"UTF-8", "UTF8", "ANSI_X3.4-1968", "ASCII", "US-ASCII", ""}) {
-    if (same_name(charset, utf8)) return screen_kind::utf8_terminal;
-  }
-  known = false;
-  return screen_kind::utf8_terminal;
+  const charset_entry* entry = find_word(kCharsets, charset);
+  known = entry != nullptr;
+  return known ? entry->kind : screen_kind::utf8_terminal;
 }
 
 terminal_output::terminal_output(byte_sink& screen, screen_kind kind,
@@ -58,16 +68,14 @@ void terminal_output::echoed(std::string_view typed) {
     typed.remove_prefix(end + 1);
   }
   // The terminal shows what is typed, not the program: only the cursor's
-  // column is followed, and nothing is written.
-  std::string kept = std::move(out_);
-  bool wrap = wrap_;
+  // column is followed, and what the steps make is dropped (each write
+  // sets its own wrap and starts a new output).
   wrap_ = false;
   lead_ = 0;
   for (char c : typed) step(static_cast<unsigned char>(c));
   if (lead_ != 0) column_ += 2;
   lead_ = held;
-  wrap_ = wrap;
-  out_ = std::move(kept);
+  out_.clear();
 }
 
 void terminal_output::keep_line(std::string_view bytes) {
@@ -86,7 +94,7 @@ void terminal_output::step(unsigned char byte) {
     lead_ = 0;
     if (char32_t code_point = gbk_code_point(lead, byte)) {
       const char raw[2] = {static_cast<char>(lead), static_cast<char>(byte)};
-      put_character(code_point, 2, raw, 2);
+      put_character(code_point, raw, 2);
       return;
     }
     // No character: the lead byte stands alone, and this byte is read
@@ -97,7 +105,7 @@ void terminal_output::step(unsigned char byte) {
     put_ascii(byte);
   } else if (byte == 0x80) {
     const char raw[1] = {static_cast<char>(byte)};
-    put_character(kGbkEuroSign, 1, raw, 1);
+    put_character(kGbkEuroSign, raw, 1);
   } else if (byte == 0xFF) {
     put_unknown(byte);
   } else {
@@ -128,26 +136,21 @@ void terminal_output::put_ascii(unsigned char byte) {
   out_ += static_cast<char>(byte);
 }
 
-void terminal_output::put_character(char32_t code_point, int width,
-                                    const char* raw, std::size_t raw_size) {
+void terminal_output::put_character(char32_t code_point, const char* raw,
+                                    int width) {
   start_row_for(width);
   column_ += width;
   if (kind_ == screen_kind::utf8_terminal) {
-    char utf8[3];
+    char utf8[kLongestUtf8];
     out_.append(utf8, put_utf8(code_point, utf8));
   } else {
-    out_.append(raw, raw_size);
+    out_.append(raw, static_cast<std::size_t>(width));
   }
 }
 
 void terminal_output::put_unknown(unsigned char byte) {
-  start_row_for(1);
-  ++column_;
-  if (kind_ == screen_kind::utf8_terminal) {
-    out_ += kReplacement;
-  } else {
-    out_ += static_cast<char>(byte);
-  }
+  const char raw[1] = {static_cast<char>(byte)};
+  put_character(kReplacementCharacter, raw, 1);
 }
 
 }  // namespace records_app

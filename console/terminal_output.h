@@ -54,8 +54,9 @@ class terminal_output : public byte_sink {
   // a wider terminal.
   void start_row_for(int width);
   void put_ascii(unsigned char byte);
-  void put_character(char32_t code_point, int width, const char* raw,
-                     std::size_t raw_size);
+  // A character of `width` columns whose GBK is `width` bytes at `raw`.
+  void put_character(char32_t code_point, const char* raw, int width);
+  // A byte that is no character.
   void put_unknown(unsigned char byte);
   void keep_line(std::string_view bytes);
 

@@ -256,8 +256,6 @@ void field_judge::take_real(real_text& t, const char* bytes, std::size_t n) {
     // The score has outgrown the head: from here on it is read as it comes.
     t.reading.emplace(real_reading{});
     for (std::size_t i = 0; i < t.length; ++i) t.reading->take(t.head[i]);
-    std::size_t room = real_text::kShort - t.length;
-    std::memcpy(t.head + t.length, bytes, std::min(room, n));
   }
   for (std::size_t i = 0; i < n; ++i) t.reading->take(bytes[i]);
   t.length += n;

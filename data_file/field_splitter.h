@@ -22,6 +22,31 @@
 
 namespace records_app {
 
+// The first `separator`, quote or byte for which `also` holds in [p, end),
+// or end; `also` must hold for no byte from the quote (0x22) on, which a
+// scan may pass unasked. Every separator and the quote lie below 0x3C, and
+// most bytes of a text above the limit of its own separator.
+template <typename Also>
+[[gnu::always_inline]] inline const char* field_end(char separator,
+                                                    const char* p,
+                                                    const char* end,
+                                                    Also also) {
+  switch (separator) {
+    case ',':
+      return find_byte_below<',' + 1>(p, end, [also](char c) {
+        return c == ',' || c == kQuote || also(c);
+      });
+    case '\t':
+      return find_byte_below<kQuote + 1>(p, end, [also](char c) {
+        return c == '\t' || c == kQuote || also(c);
+      });
+    default:
+      return find_byte_below<';' + 1>(p, end, [separator, also](char c) {
+        return c == separator || c == kQuote || also(c);
+      });
+  }
+}
+
 class field_splitter {
  public:
   explicit field_splitter(char separator) : separator_(separator) {}
@@ -116,21 +141,9 @@ class field_splitter {
     sink.broken(false);
   }
 
-  // The first separator or quote in [p, end), or end. Every separator and
-  // the quote lie below 0x3C, and most bytes of a text above the limit of
-  // its own separator.
+  // The first separator or quote in [p, end), or end.
   const char* unquoted_end(const char* p, const char* end) const {
-    switch (separator_) {
-      case ',':
-        return find_byte_below<',' + 1>(
-            p, end, [](char c) { return c == ',' || c == kQuote; });
-      case '\t':
-        return find_byte_below<kQuote + 1>(
-            p, end, [](char c) { return c == '\t' || c == kQuote; });
-      default:
-        return find_byte_below<';' + 1>(
-            p, end, [this](char c) { return c == separator_ || c == kQuote; });
-    }
+    return field_end(separator_, p, end, [](char) { return false; });
   }
 
   char separator_;

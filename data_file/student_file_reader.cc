@@ -243,25 +243,6 @@ void file_lines::take(const char* p, const char* end) {
   }
 }
 
-// The first separator, quote, CR or zero byte in [p, end), or end: where a
-// field of a plain line ends, or where the line stops being plain.
-const char* plain_field_end(char separator, const char* p, const char* end) {
-  switch (separator) {
-    case ',':
-      return find_byte_below<',' + 1>(p, end, [](char c) {
-        return c == ',' || c == kQuote || c == '\r' || c == '\0';
-      });
-    case '\t':
-      return find_byte_below<kQuote + 1>(p, end, [](char c) {
-        return c == '\t' || c == kQuote || c == '\r' || c == '\0';
-      });
-    default:
-      return find_byte_below<';' + 1>(p, end, [separator](char c) {
-        return c == separator || c == kQuote || c == '\r' || c == '\0';
-      });
-  }
-}
-
 // Most lines are plain: eight fields, none quoted, every one good, no zero
 // byte, the line ended by LF or CR LF. Such a line, whole in the buffer up to
 // its LF at `lf`, is split at once and each field judged whole by the same
@@ -274,7 +255,10 @@ bool file_lines::whole_line(const char* p, const char* lf) {
   const char separator = splitter_.separator();
   field_judge::whole_fields fields;
   for (int column = index_ ? -1 : 0; column < kFieldCount; ++column) {
-    const char* stop = plain_field_end(separator, p, end);
+    // The field's end, or where the line stops being plain: a CR or a zero
+    // byte.
+    const char* stop = field_end(separator, p, end,
+                                 [](char c) { return c == '\r' || c == '\0'; });
     bool last = column + 1 == kFieldCount;
     if (last ? stop != end : stop == end || *stop != separator) return false;
     if (column >= 0) {

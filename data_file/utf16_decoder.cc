@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "util/put_utf8.h"
+
 namespace records_app {
 
 namespace {
@@ -11,29 +13,6 @@ constexpr char kNotUtf16 = '\xFF';
 
 bool is_high(std::uint16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool is_low(std::uint16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-std::size_t utf8_of(char32_t cp, char* out) {
-  if (cp < 0x80) {
-    out[0] = static_cast<char>(cp);
-    return 1;
-  }
-  if (cp < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (cp >> 6));
-    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 2;
-  }
-  if (cp < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (cp >> 12));
-    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (cp >> 18));
-  out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
-  return 4;
-}
 
 }  // namespace
 
@@ -44,7 +23,7 @@ std::size_t utf16_decoder::code_unit(std::uint16_t unit, char* out) {
       char32_t cp = 0x10000 + ((char32_t{high_} - 0xD800) << 10) +
                     (char32_t{unit} - 0xDC00);
       high_ = 0;
-      return utf8_of(cp, out);
+      return put_utf8(cp, out);
     }
     out[n++] = kNotUtf16;
     high_ = 0;
@@ -57,7 +36,7 @@ std::size_t utf16_decoder::code_unit(std::uint16_t unit, char* out) {
     out[n++] = kNotUtf16;
     return n;
   }
-  return n + utf8_of(unit, out + n);
+  return n + put_utf8(unit, out + n);
 }
 
 std::size_t utf16_decoder::decode(const char* p, std::size_t n, char* out) {

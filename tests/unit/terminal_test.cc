@@ -13,6 +13,7 @@
 #include "tests/unit/session.h"
 #include "util/gbk_table.h"
 #include "util/gbk_to_unicode.h"
+#include "util/put_utf8.h"
 
 namespace records_app {
 namespace {
@@ -251,7 +252,7 @@ TEST(TerminalInput, ASessionOnATerminalMeansThePipesBytes) {
     }
     char32_t code_point =
         gbk_code_point(lead, static_cast<unsigned char>(session[++i]));
-    char bytes[3];
+    char bytes[kLongestUtf8];
     typed.append(bytes, put_utf8(code_point, bytes));
   }
   memory_source keyboard(typed, 7);
