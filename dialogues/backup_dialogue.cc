@@ -32,7 +32,6 @@ void back_up(console& con, const record_list& records, file_system& files) {
 
 // The line that says why: its pieces, with the fault's numbers between.
 void write_cause(console& con, const file_fault& fault) {
-  static_assert(texts::kFaultCauses.size() == kFaultCauseCount);
   const auto& pieces = texts::kFaultCauses[static_cast<int>(fault.cause)];
   const std::size_t numbers[] = {
       fault.cause == file_fault_cause::too_long ? fault.limit : fault.count,

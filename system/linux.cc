@@ -1,7 +1,6 @@
-// Linux side of the calls that POSIX lacks (system/linux.h), and of the
-// flushes, where Linux's fsync is what makes a file durable; plain stand-ins
-// for every other POSIX system, which keeps no attributes or flags of a
-// file in a save.
+// Linux side of the calls that POSIX lacks (system/linux.h) and of the
+// early start of writeback; plain stand-ins for every other POSIX system,
+// which keeps no attributes or flags of a file in a save.
 
 #include "system/linux.h"
 
@@ -34,12 +33,10 @@ bool read_attributes(int fd, const std::string& path,
                    : ::listxattr(path.c_str(), names, size);
   };
   out.clear();
-  // The size first: most files have no attribute, and then that is all.
-  std::ptrdiff_t size = list(nullptr, 0);
-  if (size <= 0) return size == 0 || errno == ENOTSUP;
-  std::optional<std::string> names =
-      grown_until_it_fits(static_cast<std::size_t>(size) + 1, list);
-  if (!names) return false;
+  // Most files have no attribute or a few short ones: one call each.
+  constexpr std::size_t kFirstRoom = 256;
+  std::optional<std::string> names = grown_until_it_fits(kFirstRoom, list);
+  if (!names) return errno == ENOTSUP;
   for (std::size_t at = 0; at < names->size();) {
     std::string name(names->c_str() + at);
     at += name.size() + 1;
@@ -47,10 +44,7 @@ bool read_attributes(int fd, const std::string& path,
       return fd >= 0 ? ::fgetxattr(fd, name.c_str(), value, room)
                      : ::getxattr(path.c_str(), name.c_str(), value, room);
     };
-    size = get(nullptr, 0);
-    if (size < 0) return false;
-    std::optional<std::string> value =
-        grown_until_it_fits(static_cast<std::size_t>(size) + 1, get);
+    std::optional<std::string> value = grown_until_it_fits(kFirstRoom, get);
     if (!value) return false;
     out.emplace_back(std::move(name), std::move(*value));
   }
@@ -116,11 +110,6 @@ void start_writeback(int fd, std::uint64_t offset, std::uint64_t length) {
                           static_cast<off64_t>(length), SYNC_FILE_RANGE_WRITE);
 }
 
-bool sync(int fd) {
-  // EINVAL: the file system cannot sync at all, which is no failed write.
-  return ::fsync(fd) == 0 || errno == EINVAL;
-}
-
 }  // namespace records_app::platform
 
 #else  // Another POSIX system: a save keeps no attributes or flags.
@@ -177,11 +166,6 @@ bool sync_file_system(int /*fd*/) {
 
 void start_writeback(int /*fd*/, std::uint64_t /*offset*/,
                      std::uint64_t /*length*/) {}
-
-bool sync(int fd) {
-  // EINVAL: the file system cannot sync at all, which is no failed write.
-  return ::fsync(fd) == 0 || errno == EINVAL;
-}
 
 }  // namespace records_app::platform
 

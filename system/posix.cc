@@ -81,7 +81,7 @@ const char* standard_output_error() { return std::strerror(output_error); }
 
 // A terminal's Ctrl+D ends the input where the cursor is, after the last
 // prompt.
-bool input_end_leaves_line_open() { return ::isatty(STDIN_FILENO) == 1; }
+bool input_end_leaves_line_open() { return standard_input_is_terminal(); }
 
 void write_standard_error(std::string_view bytes) {
   // Standard error may be a pipe whose reader has gone too: the run ends
@@ -235,9 +235,7 @@ int open_for_writing(const std::string& path, bool& missing) {
   // between the two calls, an empty one of ours takes its place, which the
   // save then writes. O_NONBLOCK: a FIFO without a reader gives ENXIO
   // instead of waiting.
-  int fd = ::open(path.c_str(),
-                  O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  return fd < 0 ? -1 : blocking(fd);
+  return create_for_writing(path);
 }
 
 int create_for_writing(const std::string& path) {
@@ -478,6 +476,11 @@ bool write_all(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
+}
+
+bool sync(int fd) {
+  // EINVAL: the file system cannot sync at all, which is no failed write.
+  return ::fsync(fd) == 0 || errno == EINVAL;
 }
 
 bool sync_directory(const std::string& directory, const std::string& renamed) {
