@@ -185,8 +185,9 @@ std::unique_ptr<in_place> emptied(int fd) {
   std::optional<std::uint32_t> mode = platform::read_mode(fd);
   // A FIFO's or a device's writes leave no content behind to be cut
   // short, and a reader that stops reading must not keep Ctrl+C waiting.
-  held_signals held(platform::is_regular(fd));
-  if (!platform::truncate(fd)) {
+  bool regular = platform::is_regular(fd);
+  held_signals held(regular);
+  if (regular && !platform::truncate(fd)) {
     platform::close(fd);
     return nullptr;
   }

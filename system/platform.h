@@ -120,7 +120,7 @@ void keep_mode(int fd, std::uint32_t mode);
 // Puts the file `from` in place of `to`, which exists when `replacing`.
 bool replace(const std::string& from, const std::string& to, bool replacing);
 
-// Empties a file opened for writing; a FIFO or a device is left as it is.
+// Empties a regular file opened for writing.
 bool truncate(int fd);
 
 // True when the open file `fd` is a regular file, whose content outlasts

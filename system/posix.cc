@@ -449,11 +449,7 @@ bool replace(const std::string& from, const std::string& to,
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool truncate(int fd) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return false;
-  return !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) == 0;
-}
+bool truncate(int fd) { return ::ftruncate(fd, 0) == 0; }
 
 bool is_regular(int fd) {
   struct stat st;

@@ -447,7 +447,7 @@ bool replace(const std::string& from, const std::string& to, bool replacing) {
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-bool truncate(int fd) { return !is_disk_file(fd) || _chsize_s(fd, 0) == 0; }
+bool truncate(int fd) { return _chsize_s(fd, 0) == 0; }
 
 bool is_regular(int fd) { return is_disk_file(fd); }
 
